@@ -1,6 +1,7 @@
 #include "kernel/frame.h"
 
 #include "kernel/colour.h"
+#include "kernel/options.h"
 #include "kernel/source.h"
 #include "kernel/stages/01_grey_ramp.h"
 #include "kernel/stages/04_exposure.h"
@@ -24,17 +25,6 @@
 #include "kernel/stages/23_vignette_grain.h"
 #include "kernel/stages/24_dust.h"
 #include "kernel/stages/25_zones_view.h"
-
-namespace {
-
-// Option positions of "Diagnostics" that change the course of the frame.
-constexpr int32_t kViewSplit = 1;
-constexpr int32_t kViewSkinMatte = 2;
-constexpr int32_t kViewSkyMatte = 4;
-constexpr int32_t kViewGreyRamp = 5;
-constexpr int32_t kViewZones = 6;
-
-}  // namespace
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
     (void)width;
@@ -83,12 +73,12 @@ float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red,
     c = kh_curves(c, p);
     c = kh_vignette_grain(c, x, y, width, height, frame, p);
     c = kh_dust(c, x, y, width, height, frame, p);
-    if (p.view == kViewZones) return kh_zones_view(c, p);
+    if (p.view == kViewExposureZones) return kh_zones_view(c, p);
 
     // Exit: back to linear, into the input encoding, then split and master blend
     // in the input encoding.
     const float3 encoded = kh_encode(kh_working_decode(c), p.space);
-    if (p.view == kViewSplit && x < width / 2) return source;
+    if (p.view == kViewSplitBeforeAfter && x < width / 2) return source;
     return float3{source.x + (encoded.x - source.x) * p.master, source.y + (encoded.y - source.y) * p.master,
                   source.z + (encoded.z - source.z) * p.master};
 }
