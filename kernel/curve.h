@@ -6,18 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
-// Options of "Curve Preset", by position.
-enum KHCurvePreset : int32_t {
-    kCurveIdentity = 0,  // "Custom / Identity"
-    kCurveGentleS = 1,
-    kCurveStrongS = 2,
-    kCurveLiftedFilm = 3,
-    kCurveSoftHighlights = 4,
-    kCurveMatteContrast = 5,
-};
+#include "kernel/options.h"
 
-// The five points of each preset with a curve, rows in option order from 1.
-constexpr float kCurvePresetPoints[5][5] = {
+// The five points of each preset with a curve, rows in option order from
+// kCurveGentleS; the other options have no curve.
+constexpr float kCurvePresetPoints[kCurvePresetCount - kCurveGentleS][5] = {
     {0.0f, 0.21f, 0.5f, 0.79f, 1.0f},     // 1 "Gentle S"
     {0.0f, 0.16f, 0.5f, 0.84f, 1.0f},     // 2 "Strong S"
     {0.045f, 0.28f, 0.51f, 0.74f, 0.95f}, // 3 "Lifted Film"
