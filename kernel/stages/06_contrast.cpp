@@ -1,7 +1,15 @@
 #include "kernel/stages/06_contrast.h"
 
+#include <cmath>
+
+#include "kernel/colour.h"
+
+// Contrast as a power on the luminance norm about the user's pivot grey; one
+// gain for all channels keeps their ratios, and the gain is always positive.
 float3 kh_contrast(float3 c, const KHParams& p) {
-    // Not built yet: passes the colour through.
-    (void)p;
-    return c;
+    if (p.contrast == 0.0f) return c;
+    const float e = exp2f(p.contrast * 0.008f) - 1.0f;
+    if (std::fabs(e) < 1e-7f) return c;
+    const float gain = kh_pivot_gain(c, p.pivot, e);
+    return float3{c.x * gain, c.y * gain, c.z * gain};
 }
