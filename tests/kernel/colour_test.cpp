@@ -1,0 +1,195 @@
+#include "kernel/colour.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "tests/kernel/kernel_fixture.h"
+
+namespace {
+
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Relative error with an absolute floor, so values near zero compare sensibly.
+::testing::AssertionResult closeTo(const char* actualExpr, const char* expectedExpr, const char*, float actual,
+                                   float expected, float tolerance) {
+    const float scale = std::fmax(std::fabs(expected), 1.0f);
+    if (std::fabs(actual - expected) <= tolerance * scale) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actualExpr << " = " << actual << ", expected " << expectedExpr << " = "
+                                         << expected << " within " << tolerance << " (relative above 1)";
+}
+
+void expectClose(float3 actual, float3 expected, float tolerance) {
+    EXPECT_PRED_FORMAT3(closeTo, actual.x, expected.x, tolerance);
+    EXPECT_PRED_FORMAT3(closeTo, actual.y, expected.y, tolerance);
+    EXPECT_PRED_FORMAT3(closeTo, actual.z, expected.z, tolerance);
+}
+
+float3 grey(float v) { return float3{v, v, v}; }
+
+// Encoded values of every sign and magnitude a grade can hand over, mixed-sign colours included.
+const std::vector<float3> kColours = {
+    {0.0f, 0.0f, 0.0f},       {0.18f, 0.18f, 0.18f}, {1.0f, 1.0f, 1.0f},     {0.5f, 0.25f, 0.125f},
+    {-0.5f, 0.3f, 0.9f},      {0.001f, 0.02f, 0.04f}, {-0.01f, -0.2f, -1.5f}, {2.5f, 0.7f, 8.0f},
+    {0.03f, 0.0404f, 0.041f},
+};
+
+// Log values as DaVinci Intermediate footage holds them, straight segment and below zero included.
+const std::vector<float3> kLogColours = {
+    {0.0f, 0.0f, 0.0f},    {0.336f, 0.336f, 0.336f}, {0.1f, 0.5f, 0.9f},
+    {-0.05f, 0.2f, 0.6f},  {0.02f, 0.0274f, 0.03f},  {-0.3f, -0.01f, 0.01f},
+};
+
+TEST(ColourEncodings, DecodeThenEncodeReturnsTheInputInEverySpace) {
+    for (int32_t space : {0, 1, 2, 3, 7, -1}) {
+        // The two DaVinci matrix pairs are inverse only to their printed digits; a bright
+        // channel leaks about 1e-7 of itself into a dark one, which the log slope magnifies.
+        const float tolerance = space == 2 ? 5e-5f : 1e-6f;
+        for (const float3& c : space == 2 ? kLogColours : kColours) {
+            SCOPED_TRACE(::testing::Message() << "space " << space << " encoded " << c.x << ", " << c.y << ", " << c.z);
+            expectClose(kh_encode(kh_decode(c, space), space), c, tolerance);
+        }
+        for (const float3& c : kColours) {
+            SCOPED_TRACE(::testing::Message() << "space " << space << " linear " << c.x << ", " << c.y << ", " << c.z);
+            expectClose(kh_decode(kh_encode(c, space), space), c, tolerance);
+        }
+    }
+}
+
+TEST(ColourEncodings, UnknownCodesTakeRec709GammaAndLinearCopiesBits) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float3& c : kColours) {
+        for (int32_t space : {7, 4, -1, -2147483647 - 1}) {
+            EXPECT_TRUE(sameBits(kh_decode(c, space), kh_decode(c, 0))) << "decode, space " << space;
+            EXPECT_TRUE(sameBits(kh_encode(c, space), kh_encode(c, 0))) << "encode, space " << space;
+        }
+    }
+    const float3 odd{-0.0f, nan, 1e30f};
+    EXPECT_TRUE(sameBits(kh_decode(odd, 3), odd));
+    EXPECT_TRUE(sameBits(kh_encode(odd, 3), odd));
+}
+
+TEST(ColourEncodings, NeutralDaVinciColoursStayNeutralThroughBothMatrices) {
+    // DaVinci Wide Gamut and Rec.709 share the D65 white, so a grey maps to a grey.
+    for (float log : {0.1f, 0.336f, 0.6f}) {
+        SCOPED_TRACE(log);
+        expectClose(kh_decode(grey(log), 2), grey(kh_di_decode(log)), 2e-6f);
+        expectClose(kh_encode(grey(kh_di_decode(log)), 2), grey(log), 2e-6f);
+    }
+}
+
+TEST(ColourEncodings, FiniteNegativesGiveNoNaNAndNaNPropagates) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t space = 0; space <= 3; ++space) {
+        for (float v : {-1.0f, -100.0f, -1e-8f}) {
+            const float3 d = kh_decode(grey(v), space), e = kh_encode(grey(v), space);
+            EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)) << space << " " << v;
+            EXPECT_TRUE(std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z)) << space << " " << v;
+        }
+        EXPECT_TRUE(std::isnan(kh_decode(float3{nan, 0.5f, 0.5f}, space).x)) << space;
+        EXPECT_TRUE(std::isnan(kh_encode(float3{nan, 0.5f, 0.5f}, space).x)) << space;
+    }
+}
+
+// One channel of a curve, for the table below.
+struct CurveCase {
+    const char* name;
+    float (*curve)(float);
+    float input;
+    float expected;
+    float tolerance;  // 0: the exact float of the segment's own formula
+};
+
+TEST(ColourEncodings, SegmentBoundariesAndFixedPoints) {
+    const CurveCase cases[] = {
+        {"gamma 2.4 decode of -0.5 is odd", [](float v) { return kh_decode(grey(v), 0).x; }, -0.5f,
+         -powf(0.5f, 2.4f), 0.0f},
+        {"gamma 2.4 encode returns -0.5", [](float v) { return kh_encode(kh_decode(grey(v), 0), 0).x; }, -0.5f, -0.5f,
+         1e-6f},
+        {"sRGB decode at 0.04045 is straight", [](float v) { return kh_decode(grey(v), 1).x; }, 0.04045f,
+         0.04045f / 12.92f, 0.0f},
+        {"sRGB decode mirrors at -0.04045", [](float v) { return kh_decode(grey(v), 1).x; }, -0.04045f,
+         -(0.04045f / 12.92f), 0.0f},
+        {"sRGB encode at 0.0031308 is straight", [](float v) { return kh_encode(grey(v), 1).x; }, 0.0031308f,
+         0.0031308f * 12.92f, 0.0f},
+        {"log decode at 0.02740668 is straight", kh_di_decode, 0.02740668f, 0.02740668f / 10.444268f, 0.0f},
+        {"log decode keeps negatives straight", kh_di_decode, -0.5f, -0.5f / 10.444268f, 0.0f},
+        {"log encode at 0.00262409 is straight", kh_di_encode, 0.00262409f, 0.00262409f * 10.444268f, 0.0f},
+        {"log encode keeps negatives straight", kh_di_encode, -2.0f, -2.0f * 10.444268f, 0.0f},
+        {"working 1 decodes to 1", kh_working_decode1, 1.0f, 1.0f, 2e-7f},
+        {"working 0 decodes to 0", kh_working_decode1, 0.0f, 0.0f, 0.0f},
+        {"working encode of the knee", kh_working_encode1, 0.0001f, 0.008976812f / 0.9874325f, 0.0f},
+        {"working decode of the knee", kh_working_decode1, 0.008976812f / 0.9874325f, 0.0001f, 1e-10f},
+        {"working encode of 1", kh_working_encode1, 1.0f, 1.0f, 2e-7f},
+    };
+    for (const CurveCase& c : cases) {
+        const float out = c.curve(c.input);
+        if (c.tolerance == 0.0f)
+            EXPECT_TRUE(sameFloat(out, c.expected)) << c.name << ": " << out << " expected " << c.expected;
+        else
+            EXPECT_NEAR(out, c.expected, c.tolerance) << c.name;
+    }
+}
+
+TEST(ColourEncodings, NeutralMinusOneEncodesOnTheStraightSegmentInEveryChannel) {
+    // The matrices keep a grey grey, so no channel reaches the logarithm with a negative.
+    const float3 e = kh_encode(grey(-1.0f), 2);
+    expectClose(e, grey(-10.444268f), 2e-6f);
+}
+
+TEST(ColourEncodings, PiecewiseCurvesMeetAtTheirBreakpoints) {
+    // A wrong constant shows as a step where the segments meet.
+    struct Joint {
+        const char* name;
+        float (*curve)(float);
+        float at;
+    } joints[] = {
+        {"sRGB decode", kh_srgb_decode, 0.04045f},
+        {"sRGB encode", kh_srgb_encode, 0.0031308f},
+        {"log decode", kh_di_decode, 0.02740668f},
+        {"log encode", kh_di_encode, 0.00262409f},
+        {"working decode", kh_working_decode1, 0.008976812f / 0.9874325f},
+        {"working encode", kh_working_encode1, 0.0001f},
+    };
+    for (const Joint& j : joints) {
+        const float below = j.curve(j.at), above = j.curve(nextafterf(j.at, 1.0f));
+        EXPECT_NEAR(above / below, 1.0f, 1e-5f) << j.name;
+    }
+}
+
+TEST(ColourEncodings, OddCurvesMirrorNegatives) {
+    float (*const curves[])(float) = {kh_srgb_decode,     kh_srgb_encode,     kh_gamma24_decode,
+                                      kh_gamma24_encode,  kh_working_decode1, kh_working_encode1};
+    for (auto curve : curves)
+        for (float v : {0.0005f, 0.003f, 0.2f, 1.0f, 3.0f}) EXPECT_TRUE(sameFloat(curve(-v), -curve(v))) << v;
+}
+
+TEST(ColourHelpers, PivotGain) {
+    const float3 colours[] = {{0, 0, 0}, {0.18f, 0.18f, 0.18f}, {-0.4f, 0.2f, 5.0f}, {-1, -1, -1}, {30, 0, 0}};
+    for (const float3& c : colours) EXPECT_EQ(kh_pivot_gain(c, 0.18f, 0.0f), 1.0f);
+
+    // Black keeps a finite gain thanks to the norm floor.
+    EXPECT_NEAR(kh_pivot_gain(grey(0.0f), 0.18f, 1.0f), 0.003f / 0.180025f, 1e-7f);
+    EXPECT_NEAR(kh_pivot_gain_norm(grey(0.0f), kPivotNorm018, 1.0f), 0.003f / 0.180025f, 1e-7f);
+    EXPECT_NEAR(std::sqrt(0.18f * 0.18f + 0.000009f), kPivotNorm018, 1e-7f);
+    // The pivot itself is unchanged whatever the exponent.
+    EXPECT_NEAR(kh_pivot_gain(grey(0.18f), 0.18f, 0.7f), 1.0f, 1e-6f);
+
+    // Mixed signs whose signed luma cancels: the norm comes from the magnitude term.
+    const float3 mixed{0.7152f, -0.2126f, 0.0f};
+    const double yabs = 2.0 * 0.2126 * 0.7152, d = 0.1 * yabs;
+    EXPECT_NEAR(kh_pivot_gain(mixed, 0.18f, 1.0f), std::sqrt(d * d + 0.000009) / 0.180025, 1e-5);
+}
+
+TEST(ColourHelpers, SmoothstepClampsAndLumaWeighsRec709) {
+    EXPECT_EQ(kh_smoothstep(-2.0f), 0.0f);
+    EXPECT_EQ(kh_smoothstep(0.5f), 0.5f);
+    EXPECT_EQ(kh_smoothstep(7.0f), 1.0f);
+    EXPECT_NEAR(kh_luma(grey(1.0f)), 1.0f, 1e-7f);
+    EXPECT_EQ(kh_luma(float3{0.0f, 1.0f, 0.0f}), 0.7152f);
+}
+
+}  // namespace
