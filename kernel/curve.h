@@ -56,8 +56,11 @@ inline float kh_curve(float x, float p0, float p1, float p2, float p3, float p4)
     return kh_curve_eval(x, p);
 }
 
+// Whether the option of "Curve Preset" has a curve; the others pass values unchanged.
+inline bool kh_curve_preset_shapes(int32_t preset) { return preset >= kCurveGentleS && preset < kCurvePresetCount; }
+
 // The preset curve of "Curve Preset" at x; x itself for a preset without a curve.
 inline float kh_curve_preset(float x, int32_t preset) {
-    if (preset < kCurveGentleS || preset > kCurveMatteContrast) return x;
+    if (!kh_curve_preset_shapes(preset)) return x;
     return kh_curve_eval(x, kCurvePresetPoints[preset - kCurveGentleS]);
 }

@@ -34,11 +34,20 @@ inline float3 kh_hsv(float3 c) {
     return float3{h, s, mx};
 }
 
-// The saturation of kh_hsv clamped to [0, 1]; a NaN ratio counts as 0.
-inline float kh_chroma_ratio(float3 c) {
-    const float s = kh_hsv(c).y;
-    return s > 0.0f ? (s < 1.0f ? s : 1.0f) : 0.0f;
+// A kh_hsv saturation clamped to [0, 1]; NaN counts as 0.
+inline float kh_unit_ratio(float s) { return s > 0.0f ? (s < 1.0f ? s : 1.0f) : 0.0f; }
+
+// The chroma ratio: the saturation of kh_hsv clamped to [0, 1].
+inline float kh_chroma_ratio(float3 c) { return kh_unit_ratio(kh_hsv(c).y); }
+
+// Blend from a stage's input p towards its result q: p + (q - p) * mix per
+// channel; a mix above 1 extrapolates.
+inline float3 kh_blend(float3 p, float3 q, float mix) {
+    return float3{p.x + (q.x - p.x) * mix, p.y + (q.y - p.y) * mix, p.z + (q.z - p.z) * mix};
 }
+
+// Every channel multiplied by the gain g.
+inline float3 kh_scale(float3 c, float g) { return float3{c.x * g, c.y * g, c.z * g}; }
 
 // Scales each channel's distance from the Rec.709 luma of the same three values by k.
 inline float3 kh_saturate_about_luma(float3 c, float k) {
@@ -53,8 +62,7 @@ inline float3 kh_chroma_density(float3 c, float D, float sigma) {
     const float kRaw = 0.14f * D * sigma + 1.0f;
     const float k = kRaw > 0.1f ? kRaw : 0.1f;
     const float3 c1 = kh_saturate_about_luma(c, k);
-    const float g = exp2f(sigma * D * -0.55f);
-    return float3{c1.x * g, c1.y * g, c1.z * g};
+    return kh_scale(c1, exp2f(sigma * D * -0.55f));
 }
 
 // The Rec.709 luma weights divided by their Euclidean length: the grey axis of
@@ -82,3 +90,4 @@ inline float3 kh_hue_rotate(float3 c, float degrees) {
                   (vG * co + Y) + si * (kB * vR - kR * vB),
                   (vB * co + Y) + si * (kR * vG - kG * vR)};
 }
+

@@ -4,4 +4,11 @@
 #include "kernel/types.h"
 #include "kernel/stages/09_masks.h"
 
+// Foliage correction, held back on skin; the style adds to the sliders.
+float3 kh_foliage(float3 c, const KHMasks& m, const KHParams& p);
+
+// Sky correction, weighted by the sky mask alone.
+float3 kh_sky(float3 c, const KHMasks& m, const KHParams& p);
+
+// Foliage, then sky.
 float3 kh_foliage_sky(float3 c, const KHMasks& m, const KHParams& p);
