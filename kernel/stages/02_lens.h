@@ -4,9 +4,14 @@
 #include "kernel/types.h"
 #include "kernel/source.h"
 
-// Per-render ring offsets, computed once from the parameters and the image height.
+// Two rings of eight samples, inner ring first.
+constexpr int32_t kLensSamples = 16;
+
+// Per-render ring offsets in pixels, computed once from the parameters and the
+// image height so that no pixel repeats the trigonometry.
 struct KHLensTaps {
-    int32_t unused;
+    int32_t dx[kLensSamples];
+    int32_t dy[kLensSamples];
 };
 
 KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height);

@@ -1,17 +1,48 @@
 #include "kernel/stages/03_glow.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/colour.h"
+#include "kernel/options.h"
+#include "kernel/sampling.h"
+
+namespace {
+constexpr float kReferenceHeight = 1080.0f;
+}  // namespace
+
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height) {
-    (void)p;
-    (void)height;
-    return KHGlowTaps{0};
+    KHGlowTaps taps{};
+    const float step = static_cast<float>(height) * p.glowRadius / kReferenceHeight;
+    for (int32_t n = -4; n <= 4; ++n) {
+        const int32_t offset = kh_to_int(roundf(static_cast<float>(n) * step * 0.5f));
+        taps.dy[n + 4] = offset;
+        taps.dx[n + 4] = offset;
+    }
+    // Summed in the order the pixels use the taps, rows outside, columns inside.
+    float sum = 0.0f;
+    for (int32_t j = -4; j <= 4; ++j) {
+        for (int32_t k = -4; k <= 4; ++k) {
+            const float w = expf(static_cast<float>(k * k + j * j) * -0.5f * 0.25f);
+            taps.weight[(j + 4) * kGlowSide + (k + 4)] = w;
+            sum += w;
+        }
+    }
+    taps.weightSum = sum;
+    return taps;
 }
 
 float3 kh_glow(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHGlowTaps& taps) {
-    // Not built yet: passes the colour through.
-    (void)src;
-    (void)x;
-    (void)y;
-    (void)p;
-    (void)taps;
-    return c;
+    if (!(p.glowOpacity > 0.0f) || p.view == kViewGreyRamp) return c;
+
+    float sum = 0.0f;
+    for (int32_t j = 0; j < kGlowSide; ++j) {
+        const int32_t sy = y + taps.dy[j];
+        for (int32_t k = 0; k < kGlowSide; ++k) {
+            const float3 s = kh_decode(src.at(x + taps.dx[k], sy), p.space);
+            sum += std::max(kh_luma(s) - p.glowThreshold, 0.0f) * taps.weight[j * kGlowSide + k];
+        }
+    }
+    const float q = (sum / taps.weightSum) * p.glowOpacity;
+    return float3{c.x + q * p.glowColour.x, c.y + q * p.glowColour.y, c.z + q * p.glowColour.z};
 }

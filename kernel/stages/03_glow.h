@@ -4,9 +4,17 @@
 #include "kernel/types.h"
 #include "kernel/source.h"
 
-// Per-render tap weights and offsets, computed once from the parameters and the image height.
+// Taps per side of the grid, offsets -4..4.
+constexpr int32_t kGlowSide = 9;
+
+// Per-render tap offsets, weights and weight sum, computed once from the
+// parameters and the image height. dy is indexed by the grid row j + 4, dx by
+// the grid column k + 4, weight by (j + 4) * 9 + (k + 4).
 struct KHGlowTaps {
-    int32_t unused;
+    int32_t dx[kGlowSide];
+    int32_t dy[kGlowSide];
+    float weight[kGlowSide * kGlowSide];
+    float weightSum;
 };
 
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
