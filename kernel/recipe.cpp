@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/colour.h"
+#include "kernel/hue.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr float kTintExponent = 2.0f;
 constexpr float kDensityChroma = 0.14f;
 constexpr float kDensityChromaFloor = 0.1f;
 constexpr float kDensityStops = -0.55f;
-constexpr float kSaturationFloor = 0.00001f;
 constexpr float kKnee = 0.65f;
 constexpr float kSpan = 0.35f;
 constexpr float kLumaGuard = 0.000001f;
@@ -38,10 +38,6 @@ inline float3 applyTint(float3 c, float hue, float amount, float weight) {
                   c.z * exp2f(kTintExponent * (t.z - Lt) * amount * weight)};
 }
 
-inline float3 aboutLuma(float3 c, float Y, float k) {
-    return float3{Y + (c.x - Y) * k, Y + (c.y - Y) * k, Y + (c.z - Y) * k};
-}
-
 }  // namespace
 
 float3 kh_apply_recipe(float3 colour, KHRecipe recipe) {
@@ -54,7 +50,7 @@ float3 kh_apply_recipe(float3 colour, KHRecipe recipe) {
     }
     float3 c = kh_working_encode(lin);
 
-    c = aboutLuma(c, kh_luma(c), recipe.chromaScale);
+    c = kh_saturate_about_luma(c, recipe.chromaScale);
 
     if (recipe.warmth != 0.0f) {
         c.x *= exp2f(kWarmthStops * recipe.warmth);
@@ -69,11 +65,9 @@ float3 kh_apply_recipe(float3 colour, KHRecipe recipe) {
     c = applyTint(c, recipe.highlightTintHue, recipe.highlightTintAmount, wH);
 
     // Chroma density: saturated colours gain chroma and darken.
-    const float mx = std::fmax(std::fmax(c.x, c.y), c.z);
-    const float mn = std::fmin(std::fmin(c.x, c.y), c.z);
-    const float S = clamp01((mx - mn) / std::fmax(std::fmax(std::fabs(mx), std::fabs(mn)), kSaturationFloor));
+    const float S = kh_chroma_ratio(c);
     const float k = std::fmax(1.0f + kDensityChroma * recipe.chromaDensity * S, kDensityChromaFloor);
-    c = aboutLuma(c, kh_luma(c), k);
+    c = kh_saturate_about_luma(c, k);
     if (recipe.chromaDensity != 0.0f) {
         const float darken = exp2f(kDensityStops * recipe.chromaDensity * S);
         c = float3{c.x * darken, c.y * darken, c.z * darken};

@@ -1,7 +1,14 @@
 // The forty look presets, with skin protection.
 #pragma once
 
-#include "kernel/types.h"
+#include <cstdint>
+
+#include "kernel/recipe.h"
 #include "kernel/stages/09_masks.h"
+#include "kernel/types.h"
+
+// The recipe of a "Look" option; the neutral recipe for "Neutral - No Look" and
+// for any position outside the table.
+KHRecipe kh_look_recipe(int32_t look);
 
 float3 kh_looks(float3 c, const KHMasks& m, const KHParams& p);
