@@ -160,6 +160,16 @@ TEST(ColourEncodings, PiecewiseCurvesMeetAtTheirBreakpoints) {
     }
 }
 
+TEST(ColourEncodings, WorkingEncodingConstantsHangTogetherToFloatPrecision) {
+    using namespace KHWorking;
+    const auto ulps = [](double v) { return 2.0 * std::numeric_limits<float>::epsilon() * v; };
+    EXPECT_NEAR(kKneePow, std::pow(1e-4, 1.0 / 2.4), ulps(kKneePow));
+    EXPECT_NEAR(kOffset, kKneePow * (1.0 - 1.0 / 2.4), ulps(kOffset));
+    EXPECT_NEAR(kKnee, kKneePow - kOffset, ulps(kKnee));
+    EXPECT_NEAR(kScale, 1.0 - kOffset, ulps(kScale));
+    EXPECT_NEAR(kInverseExponent, 1.0 / kExponent, ulps(kInverseExponent));
+}
+
 TEST(ColourEncodings, OddCurvesMirrorNegatives) {
     float (*const curves[])(float) = {kh_srgb_decode,     kh_srgb_encode,     kh_gamma24_decode,
                                       kh_gamma24_encode,  kh_working_decode1, kh_working_encode1};
