@@ -1,0 +1,65 @@
+// An image buffer as a host delivers it: any depth, any components, any bounds,
+// rows bottom-up (positive row bytes) or top-down (negative row bytes).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ofx/openfx.h"
+
+namespace kh::host {
+
+enum class Depth { Byte, Short, Half, Float };
+enum class Components { RGBA, RGB, Alpha };
+enum class RowOrder { BottomUp, TopDown };
+
+class Image {
+public:
+    // `rowPadding` extra bytes at the end of every row, as hosts that align rows have.
+    explicit Image(OfxRectI bounds, Depth depth = Depth::Float, Components components = Components::RGBA,
+                   RowOrder order = RowOrder::BottomUp, int rowPadding = 0);
+
+    const OfxRectI& bounds() const { return bounds_; }
+    int width() const { return bounds_.x2 - bounds_.x1; }
+    int height() const { return bounds_.y2 - bounds_.y1; }
+    Depth depth() const { return depth_; }
+    Components components() const { return components_; }
+    int channels() const;
+    int pixelBytes() const;
+    int rowBytes() const;  // negative for RowOrder::TopDown
+
+    // The pixel at the bounds' origin (x1, y1): what OfxImagePropData points to.
+    void* data();
+    // The pixel at absolute (x, y), or nullptr outside the bounds.
+    void* pixel(int x, int y);
+    const void* pixel(int x, int y) const;
+    float* floatPixel(int x, int y) { return static_cast<float*>(pixel(x, y)); }
+    const float* floatPixel(int x, int y) const { return static_cast<const float*>(pixel(x, y)); }
+
+    // The whole allocation, padding included: for "was anything written" checks.
+    std::vector<unsigned char>& storage() { return storage_; }
+    const std::vector<unsigned char>& storage() const { return storage_; }
+
+    std::string depthName() const;       // OfxBitDepth...
+    std::string componentsName() const;  // OfxImageComponent...
+
+    // Further image properties the host reports.
+    OfxRectI regionOfDefinition;
+    std::string premultiplication = kOfxImageUnPreMultiplied;
+    double pixelAspectRatio = 1.0;
+    std::string field = kOfxImageFieldNone;
+    std::string uniqueIdentifier = "kh-test-image";
+
+private:
+    size_t offsetOfRow(int y) const;
+
+    OfxRectI bounds_;
+    Depth depth_;
+    Components components_;
+    RowOrder order_;
+    int stride_;  // bytes per row in memory, padding included (always positive)
+    std::vector<unsigned char> storage_;
+};
+
+}  // namespace kh::host

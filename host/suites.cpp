@@ -1,0 +1,424 @@
+// The image-effect, memory, multi-thread and message suites.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "host/effect.h"
+#include "host/host.h"
+
+namespace kh::host {
+
+namespace detail {
+ThreadState& thisThread() {
+    static thread_local ThreadState state;
+    return state;
+}
+}  // namespace detail
+
+// ---- Effects and clips ---------------------------------------------------------------
+
+Clip::Clip(Host* host, const std::string& n, Effect* e)
+    : Handle(detail::Kind::Clip), name(n), props(host, "clip " + n), effect(e), instance(false) {
+    defineClipDescriptor(props, n);
+}
+
+Clip::Clip(const Clip& d, Effect* e)
+    : Handle(detail::Kind::Clip), name(d.name), props(d.props), effect(e), instance(true) {
+    defineClipInstance(props);
+}
+
+Clip* Clip::from(OfxImageClipHandle handle) { return detail::fromHandle<Clip>(handle, detail::Kind::Clip); }
+
+Effect::Effect(Host* h, const std::string& filePath)
+    : Handle(detail::Kind::Effect),
+      host(h),
+      instance(false),
+      props(h, "effect descriptor"),
+      params(h, &props, true) {
+    defineEffectDescriptor(props, filePath);
+}
+
+Effect::Effect(const Effect& d, const std::string& ctx)
+    : Handle(detail::Kind::Effect),
+      host(d.host),
+      context(ctx),
+      instance(false),
+      props(d.props),
+      params(d.host, &props, true) {}
+
+Effect::Effect(const Effect& d, void* pluginHandle, bool)
+    : Handle(detail::Kind::Effect),
+      host(d.host),
+      context(d.context),
+      instance(true),
+      props(d.host, "effect instance"),
+      params(d.params, &props) {
+    defineEffectInstance(props, context, pluginHandle);
+    for (const auto& c : d.clips) clips.push_back(std::make_unique<Clip>(*c, this));
+}
+
+Effect* Effect::from(OfxImageEffectHandle handle) {
+    return detail::fromHandle<Effect>(handle, detail::Kind::Effect);
+}
+
+Clip* Effect::findClip(const std::string& name) const {
+    for (const auto& c : clips)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+namespace {
+
+// ---- Image effect suite ----------------------------------------------------------------
+
+OfxStatus getPropertySet(OfxImageEffectHandle ie, OfxPropertySetHandle* props) {
+    Effect* e = Effect::from(ie);
+    if (!e) return kOfxStatErrBadHandle;
+    if (!props) return kOfxStatErrValue;
+    *props = e->props.handle();
+    return kOfxStatOK;
+}
+
+OfxStatus getParamSet(OfxImageEffectHandle ie, OfxParamSetHandle* set) {
+    Effect* e = Effect::from(ie);
+    if (!e) return kOfxStatErrBadHandle;
+    if (!set) return kOfxStatErrValue;
+    *set = e->params.handle();
+    return kOfxStatOK;
+}
+
+OfxStatus clipDefine(OfxImageEffectHandle ie, const char* name, OfxPropertySetHandle* props) {
+    Effect* e = Effect::from(ie);
+    // Clips are defined on a context descriptor, during describe-in-context only.
+    if (!e || e->instance || !e->definingClips) return kOfxStatErrBadHandle;
+    if (!name || !*name) return kOfxStatErrValue;
+    if (e->findClip(name)) return kOfxStatErrExists;
+    e->clips.push_back(std::make_unique<Clip>(e->host, name, e));
+    if (props) *props = e->clips.back()->props.handle();
+    return kOfxStatOK;
+}
+
+OfxStatus clipGetHandle(OfxImageEffectHandle ie, const char* name, OfxImageClipHandle* clip,
+                        OfxPropertySetHandle* props) {
+    Effect* e = Effect::from(ie);
+    if (!e || !e->instance) return kOfxStatErrBadHandle;
+    Clip* c = name ? e->findClip(name) : nullptr;
+    if (!c) return kOfxStatErrUnknown;
+    if (!clip) return kOfxStatErrValue;
+    *clip = c->handle();
+    if (props) *props = c->props.handle();
+    return kOfxStatOK;
+}
+
+OfxStatus clipGetPropertySet(OfxImageClipHandle clip, OfxPropertySetHandle* props) {
+    Clip* c = Clip::from(clip);
+    if (!c) return kOfxStatErrBadHandle;
+    if (!props) return kOfxStatErrValue;
+    *props = c->props.handle();
+    return kOfxStatOK;
+}
+
+void addImageProperties(PropertySet& s, Image& img, const double scale[2]) {
+    const Access R = Access::HostOnly;
+    const OfxRectI b = img.bounds();
+    const OfxRectI r = img.regionOfDefinition;
+    s.defineString(kOfxPropType, 1, {kOfxTypeImage}, R);
+    s.defineString(kOfxImageEffectPropPixelDepth, 1, {img.depthName()}, R);
+    s.defineString(kOfxImageEffectPropComponents, 1, {img.componentsName()}, R);
+    s.defineString(kOfxImageEffectPropPreMultiplication, 1, {img.premultiplication}, R);
+    s.defineDouble(kOfxImageEffectPropRenderScale, 2, {scale[0], scale[1]}, R);
+    s.defineDouble(kOfxImagePropPixelAspectRatio, 1, {img.pixelAspectRatio}, R);
+    s.definePointer(kOfxImagePropData, 1, {img.data()}, R);
+    s.defineInt(kOfxImagePropBounds, 4, {b.x1, b.y1, b.x2, b.y2}, R);
+    s.defineInt(kOfxImagePropRegionOfDefinition, 4, {r.x1, r.y1, r.x2, r.y2}, R);
+    s.defineInt(kOfxImagePropRowBytes, 1, {img.rowBytes()}, R);
+    s.defineString(kOfxImagePropField, 1, {img.field}, R);
+    s.defineString(kOfxImagePropUniqueIdentifier, 1, {img.uniqueIdentifier}, R);
+}
+
+OfxStatus clipGetImage(OfxImageClipHandle clip, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
+    Clip* c = Clip::from(clip);
+    if (!c || !c->instance) return kOfxStatErrBadHandle;
+    if (!image) return kOfxStatErrValue;
+    Host* host = c->props.host();
+    host->record([&](Trace& t) {
+        t.fetchTimes.push_back(time);
+        if (c->image) ++t.imagesFetched[c->name];
+    });
+    if (!c->image) return kOfxStatFailed;  // nothing at that time
+    auto set = std::make_unique<PropertySet>(host, "image of clip " + c->name);
+    const double scale[2] = {1.0, 1.0};
+    addImageProperties(*set, *c->image, scale);
+    *image = set->handle();
+    host->registerImage(set.get(), c);
+    c->fetched.push_back(std::move(set));
+    return kOfxStatOK;
+}
+
+OfxStatus clipReleaseImage(OfxPropertySetHandle image) {
+    PropertySet* s = PropertySet::from(image);
+    Host* host = s ? s->host() : detail::thisThread().host;
+    if (!host) return kOfxStatErrBadHandle;
+    Clip* c = s ? host->releaseImage(s) : nullptr;
+    if (!c) {
+        host->record([](Trace& t) { ++t.badReleases; });
+        return kOfxStatErrBadHandle;
+    }
+    host->record([&](Trace& t) { ++t.imagesReleased[c->name]; });
+    return kOfxStatOK;
+}
+
+OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle clip, OfxTime, OfxRectD* bounds) {
+    Clip* c = Clip::from(clip);
+    if (!c || !c->instance) return kOfxStatErrBadHandle;
+    if (!bounds) return kOfxStatErrValue;
+    const OfxRectI r = c->image ? c->image->regionOfDefinition : OfxRectI{0, 0, 0, 0};
+    *bounds = OfxRectD{double(r.x1), double(r.y1), double(r.x2), double(r.y2)};
+    return kOfxStatOK;
+}
+
+int abortQuestion(OfxImageEffectHandle ie) {
+    Effect* e = Effect::from(ie);
+    if (!e || !e->instance) return 0;
+    Host* host = e->host;
+    const int spawned = detail::thisThread().spawnedIndex;
+    const bool onAction = host->isActionThread();
+    host->record([&](Trace& t) {
+        ++t.abortQuestions;
+        ++t.abortQuestionsByThread[spawned];
+        if (onAction) ++t.abortQuestionsOnActionThread;
+    });
+    const long n = host->nextAbortQuestion();
+    const long limit = host->options().abortAfterRows;
+    return limit >= 0 && n > limit ? 1 : 0;
+}
+
+struct ImageMemory : detail::Handle {
+    explicit ImageMemory(size_t n) : Handle(detail::Kind::ImageMemory), bytes(n ? n : 1) {}
+    std::vector<unsigned char> bytes;  // operator new aligns to 16 bytes on this platform
+    int locks = 0;
+    std::mutex mutex;
+};
+
+OfxStatus imageMemoryAlloc(OfxImageEffectHandle, size_t n, OfxImageMemoryHandle* memory) {
+    if (!memory) return kOfxStatErrValue;
+    try {
+        auto* m = new ImageMemory(n);
+        *memory = reinterpret_cast<OfxImageMemoryHandle>(static_cast<detail::Handle*>(m));
+        return kOfxStatOK;
+    } catch (const std::bad_alloc&) {
+        return kOfxStatErrMemory;
+    }
+}
+
+OfxStatus imageMemoryFree(OfxImageMemoryHandle memory) {
+    auto* m = detail::fromHandle<ImageMemory>(memory, detail::Kind::ImageMemory);
+    if (!m) return kOfxStatErrBadHandle;
+    delete m;
+    return kOfxStatOK;
+}
+
+OfxStatus imageMemoryLock(OfxImageMemoryHandle memory, void** ptr) {
+    auto* m = detail::fromHandle<ImageMemory>(memory, detail::Kind::ImageMemory);
+    if (!m) return kOfxStatErrBadHandle;
+    if (!ptr) return kOfxStatErrValue;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    ++m->locks;
+    *ptr = m->bytes.data();
+    return kOfxStatOK;
+}
+
+OfxStatus imageMemoryUnlock(OfxImageMemoryHandle memory) {
+    auto* m = detail::fromHandle<ImageMemory>(memory, detail::Kind::ImageMemory);
+    if (!m) return kOfxStatErrBadHandle;
+    std::lock_guard<std::mutex> lock(m->mutex);
+    if (m->locks > 0) --m->locks;
+    return kOfxStatOK;
+}
+
+const OfxImageEffectSuiteV1 kImageEffectSuite = {
+    getPropertySet, getParamSet,      clipDefine,       clipGetHandle,     clipGetPropertySet,
+    clipGetImage,   clipReleaseImage, clipGetRegionOfDefinition, abortQuestion, imageMemoryAlloc,
+    imageMemoryFree, imageMemoryLock, imageMemoryUnlock,
+};
+
+// ---- Memory suite -------------------------------------------------------------------------
+
+std::mutex gMemoryMutex;
+std::set<void*> gMemoryBlocks;
+
+OfxStatus memoryAlloc(void*, size_t n, void** data) {
+    if (!data) return kOfxStatErrValue;
+    void* p = std::malloc(n ? n : 1);
+    if (!p) return kOfxStatErrMemory;
+    std::lock_guard<std::mutex> lock(gMemoryMutex);
+    gMemoryBlocks.insert(p);
+    *data = p;
+    return kOfxStatOK;
+}
+
+OfxStatus memoryFree(void* data) {
+    std::lock_guard<std::mutex> lock(gMemoryMutex);
+    if (!gMemoryBlocks.erase(data)) return kOfxStatErrBadHandle;
+    std::free(data);
+    return kOfxStatOK;
+}
+
+const OfxMemorySuiteV1 kMemorySuite = {memoryAlloc, memoryFree};
+
+// ---- Multi-thread suite -------------------------------------------------------------------
+
+OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
+    detail::ThreadState& self = detail::thisThread();
+    Host* host = self.host;
+    if (!host) return kOfxStatFailed;
+    if (self.spawnedIndex >= 0) return kOfxStatErrExists;  // no nesting
+    if (!func) return kOfxStatErrValue;
+    host->record([&](Trace& t) { t.multiThreadCalls.push_back(n); });
+    if (OfxStatus st = host->options().multiThreadError) return st;
+    std::vector<std::thread> threads;
+    OfxStatus status = kOfxStatOK;
+    try {
+        for (unsigned i = 0; i < n; ++i) {
+            threads.emplace_back([=] {
+                detail::ThreadState& worker = detail::thisThread();
+                worker.host = host;
+                worker.spawnedIndex = static_cast<int>(i);
+                func(i, n, arg);
+            });
+        }
+    } catch (const std::system_error&) {
+        status = kOfxStatFailed;
+    }
+    for (auto& t : threads) t.join();
+    return status;
+}
+
+OfxStatus multiThreadNumCPUs(unsigned int* n) {
+    Host* host = detail::thisThread().host;
+    if (!n) return kOfxStatErrValue;
+    *n = host ? std::max(1u, host->options().cpus) : 1u;
+    return kOfxStatOK;
+}
+
+OfxStatus multiThreadIndex(unsigned int* index) {
+    if (!index) return kOfxStatErrValue;
+    const int i = detail::thisThread().spawnedIndex;
+    *index = i < 0 ? 0u : static_cast<unsigned>(i);
+    return kOfxStatOK;
+}
+
+int multiThreadIsSpawnedThread() { return detail::thisThread().spawnedIndex >= 0 ? 1 : 0; }
+
+struct Mutex : detail::Handle {
+    Mutex() : Handle(detail::Kind::Mutex) {}
+    std::recursive_mutex m;
+};
+
+Mutex* mutexFrom(OfxMutexHandle h) { return detail::fromHandle<Mutex>(h, detail::Kind::Mutex); }
+
+OfxStatus mutexCreate(OfxMutexHandle* mutex, int lockCount) {
+    if (!mutex) return kOfxStatErrValue;
+    auto* m = new Mutex;
+    for (int i = 0; i < lockCount; ++i) m->m.lock();
+    *mutex = reinterpret_cast<OfxMutexHandle>(static_cast<detail::Handle*>(m));
+    return kOfxStatOK;
+}
+
+OfxStatus mutexDestroy(const OfxMutexHandle mutex) {
+    Mutex* m = mutexFrom(mutex);
+    if (!m) return kOfxStatErrBadHandle;
+    delete m;
+    return kOfxStatOK;
+}
+
+OfxStatus mutexLock(const OfxMutexHandle mutex) {
+    Mutex* m = mutexFrom(mutex);
+    if (!m) return kOfxStatErrBadHandle;
+    m->m.lock();
+    return kOfxStatOK;
+}
+
+OfxStatus mutexUnLock(const OfxMutexHandle mutex) {
+    Mutex* m = mutexFrom(mutex);
+    if (!m) return kOfxStatErrBadHandle;
+    m->m.unlock();
+    return kOfxStatOK;
+}
+
+OfxStatus mutexTryLock(const OfxMutexHandle mutex) {
+    Mutex* m = mutexFrom(mutex);
+    if (!m) return kOfxStatErrBadHandle;
+    return m->m.try_lock() ? kOfxStatOK : kOfxStatFailed;
+}
+
+const OfxMultiThreadSuiteV1 kMultiThreadSuite = {
+    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate,
+    mutexDestroy, mutexLock, mutexUnLock, mutexTryLock,
+};
+
+// ---- Message suite --------------------------------------------------------------------------
+
+Host* messageHost(void* handle) {
+    if (Effect* e = Effect::from(static_cast<OfxImageEffectHandle>(handle))) return e->host;
+    return detail::thisThread().host;
+}
+
+std::string format(const char* fmt, va_list ap) {
+    if (!fmt) return "";
+    va_list copy;
+    va_copy(copy, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n < 0) return fmt;
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), fmt, ap);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+OfxStatus postMessage(bool persistent, void* handle, const char* type, const char* id, const char* fmt,
+                      va_list ap) {
+    Host* host = messageHost(handle);
+    if (!host) return kOfxStatFailed;
+    if (persistent && !Effect::from(static_cast<OfxImageEffectHandle>(handle))) return kOfxStatErrBadHandle;
+    host->addMessage(Message{type ? type : "", id ? id : "", format(fmt, ap), persistent});
+    if (!persistent && type && !std::strcmp(type, kOfxMessageQuestion)) return kOfxStatReplyYes;
+    return host->options().messageReply;
+}
+
+OfxStatus message(void* handle, const char* type, const char* id, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    OfxStatus st = postMessage(false, handle, type, id, fmt, ap);
+    va_end(ap);
+    return st;
+}
+
+OfxStatus setPersistentMessage(void* handle, const char* type, const char* id, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    OfxStatus st = postMessage(true, handle, type, id, fmt, ap);
+    va_end(ap);
+    return st;
+}
+
+OfxStatus clearPersistentMessage(void* handle) {
+    return Effect::from(static_cast<OfxImageEffectHandle>(handle)) ? kOfxStatOK : kOfxStatErrBadHandle;
+}
+
+const OfxMessageSuiteV2 kMessageSuite = {message, setPersistentMessage, clearPersistentMessage};
+
+}  // namespace
+
+const OfxImageEffectSuiteV1* imageEffectSuite() { return &kImageEffectSuite; }
+const OfxMemorySuiteV1* memorySuite() { return &kMemorySuite; }
+const OfxMultiThreadSuiteV1* multiThreadSuite() { return &kMultiThreadSuite; }
+const OfxMessageSuiteV2* messageSuite() { return &kMessageSuite; }
+
+}  // namespace kh::host
