@@ -12,33 +12,19 @@
 #include <system_error>
 #include <vector>
 
-#include "kernel/colour.h"
 #include "resources/resources.h"
+#include "tools/filmstock/model.h"
 
 namespace {
 
 constexpr size_t kTableFloats = 3 * kStockTableEntries;
 
-// The linear value that the kernel's stock shaper (log curve, then
-// (v + 0.05) / 0.85) takes to grid value i / 64: the shaper run backwards.
-float neutralValue(int i) { return kh_di_decode(static_cast<float>(i) / 64.0f * 0.85f - 0.05f); }
-
-// A table that gives back the linear colour it was looked up with, so a stock
-// changes a colour only by the interpolation and the shaper's clipping.
-void fillNeutralTable(float* entries) {
-    for (int bi = 0; bi < kStockGrid; ++bi)
-        for (int gi = 0; gi < kStockGrid; ++gi)
-            for (int ri = 0; ri < kStockGrid; ++ri) {
-                float* entry = entries + 3 * ((bi * kStockGrid + gi) * kStockGrid + ri);
-                entry[0] = neutralValue(ri);
-                entry[1] = neutralValue(gi);
-                entry[2] = neutralValue(bi);
-            }
-}
-
 // Fills the 65^3 RGB entries of table `table` (0 to 15), blue index slowest,
-// red fastest. Every table is neutral until the film model provides them.
-void fillTable(int /*table*/, float* entries) { fillNeutralTable(entries); }
+// red fastest: the film model of the table's negative printed on its print stock.
+void fillTable(int table, float* entries) {
+    const filmstock::FilmModel model(filmstock::tableNegative(table), filmstock::tablePrint(table));
+    filmstock::fillTable(model, entries);
+}
 
 // IEEE-754 single floats, little-endian whatever the machine running the build.
 void putLittleEndian(const float* values, size_t count, unsigned char* out) {
