@@ -95,19 +95,19 @@ TEST_P(WorkedNumbers, ChainAtMidGreyMatchesStepByStep) {
 INSTANTIATE_TEST_SUITE_P(Tables, WorkedNumbers, ::testing::ValuesIn(kWorked),
                          [](const auto& info) { return "Table" + std::to_string(info.param.table); });
 
-// Every calibrated grey level comes out neutral, over the whole 27-stop range.
+// Every calibrated grey level comes out neutral, over the whole 27-stop range,
+// with offsets well inside the solver's +-1 clip.
 TEST(Calibration, EveryGreyLevelIsNeutralOnScreen) {
     for (int table = 0; table < kTables; ++table) {
         const FilmModel model(tableNegative(table), tablePrint(table));
         ASSERT_EQ(model.greyLevels().size(), 271u);
-        double worst = 0.0;
         for (const GreyLevel& g : model.greyLevels()) {
             const Vec3 out = model.toRec709(model.screenXyz(model.printDensity(g.logExposure, g.offsetR, g.offsetB)));
-            worst = std::max({worst, std::fabs(std::log(out[0] / out[1])), std::fabs(std::log(out[2] / out[1]))});
-            EXPECT_LE(std::fabs(g.offsetR), 0.5) << table << " at " << g.stops;
-            EXPECT_LE(std::fabs(g.offsetB), 0.5) << table << " at " << g.stops;
+            EXPECT_LT(std::fabs(std::log(out[0] / out[1])), 1e-6) << "table " << table << " at " << g.stops;
+            EXPECT_LT(std::fabs(std::log(out[2] / out[1])), 1e-6) << "table " << table << " at " << g.stops;
+            EXPECT_LT(std::fabs(g.offsetR), 0.5) << "table " << table << " at " << g.stops;
+            EXPECT_LT(std::fabs(g.offsetB), 0.5) << "table " << table << " at " << g.stops;
         }
-        EXPECT_LT(worst, 1e-6) << "table " << table;
     }
 }
 
