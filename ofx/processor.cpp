@@ -1,0 +1,117 @@
+#include "ofx/processor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+
+#include "ofx/exception.h"
+#include "ofx/suites.h"
+
+namespace OFX {
+
+namespace {
+constexpr int64_t kPixelsPerBand = 4096;
+
+// What the host's threads share while the bands run.
+struct BandRun {
+    ImageProcessor* processor;
+    std::mutex mutex;
+    std::exception_ptr error;
+};
+
+// Runs on a host worker thread, so nothing may leave it as an exception.
+void runBand(unsigned int threadIndex, unsigned int threadMax, void* customArg) {
+    auto* run = static_cast<BandRun*>(customArg);
+    try {
+        run->processor->multiThreadFunction(threadIndex, threadMax);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(run->mutex);
+        if (!run->error) run->error = std::current_exception();
+    }
+}
+}  // namespace
+
+ImageProcessor::ImageProcessor(ImageEffect& effect) : effect(effect) {}
+
+ImageProcessor::~ImageProcessor() = default;
+
+void ImageProcessor::setGPURenderArgs(const RenderArguments& args) {
+    isEnabledOpenCLRender = args.isEnabledOpenCLRender;
+    isEnabledCudaRender = args.isEnabledCudaRender;
+    isEnabledMetalRender = args.isEnabledMetalRender;
+    pOpenCLCmdQ = args.pOpenCLCmdQ;
+    pCudaStream = args.pCudaStream;
+    pMetalCmdQ = args.pMetalCmdQ;
+}
+
+unsigned int ImageProcessor::bandCount(const OfxRectI& window, unsigned int cpus) {
+    const int64_t width = int64_t(window.x2) - window.x1;
+    const int64_t height = int64_t(window.y2) - window.y1;
+    if (width <= 0 || height <= 0) return 1;
+    const int64_t bySize = std::min<int64_t>(width, kPixelsPerBand) * height / kPixelsPerBand;
+    return static_cast<unsigned int>(std::max<int64_t>(1, std::min<int64_t>(cpus, bySize)));
+}
+
+OfxRectI ImageProcessor::band(const OfxRectI& window, unsigned int index, unsigned int count) {
+    const int64_t height = std::max<int64_t>(0, int64_t(window.y2) - window.y1);
+    const int64_t n = std::max<int64_t>(1, count);
+    const int64_t k = std::max<int64_t>(1, (height + n - 1) / n);
+    const int64_t start = std::min<int64_t>(int64_t(index) * k, height);
+    const int64_t end = std::min<int64_t>((int64_t(index) + 1) * k, height);
+    return OfxRectI{window.x1, static_cast<int>(window.y1 + start), window.x2,
+                    static_cast<int>(window.y1 + std::max(start, end))};
+}
+
+unsigned int ImageProcessor::hostCPUCount() {
+    const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
+    if (!suite) return 1;
+    unsigned int cpus = 1;
+    throwSuiteStatusException(suite->multiThreadNumCPUs(&cpus));
+    return std::max(1u, cpus);
+}
+
+void ImageProcessor::multiThreadFunction(unsigned int threadId, unsigned int nThreads) {
+    const OfxRectI rows = band(renderWindow, threadId, nThreads);
+    if (rows.y1 < rows.y2) multiThreadProcessImages(rows);
+}
+
+void ImageProcessor::multiThread(unsigned int nThreads) {
+    const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
+    if (nThreads <= 1 || !suite) {
+        for (unsigned int i = 0; i < std::max(1u, nThreads); ++i) multiThreadFunction(i, std::max(1u, nThreads));
+        return;
+    }
+    BandRun run{this, {}, nullptr};
+    const OfxStatus status = suite->multiThread(&runBand, nThreads, &run);
+    if (run.error) std::rethrow_exception(run.error);
+    throwSuiteStatusException(status);
+}
+
+void ImageProcessor::preProcess() {}
+
+void ImageProcessor::processImagesOpenCL() { throw Exception::Suite(kOfxStatErrUnsupported); }
+
+void ImageProcessor::processImagesCUDA() { throw Exception::Suite(kOfxStatErrUnsupported); }
+
+void ImageProcessor::processImagesMetal() { throw Exception::Suite(kOfxStatErrUnsupported); }
+
+void ImageProcessor::postProcess() {}
+
+void ImageProcessor::process() {
+    if (!dstImg) return;
+    const OfxRectI& w = renderWindow;
+    const OfxRectI& b = dstImg->getBounds();
+    if (w.x1 >= w.x2 || w.y1 >= w.y2) return;
+    if (w.x1 < b.x1 || w.y1 < b.y1 || w.x2 > b.x2 || w.y2 > b.y2) return;
+
+    if (isEnabledOpenCLRender) return processImagesOpenCL();
+    if (isEnabledCudaRender) return processImagesCUDA();
+    if (isEnabledMetalRender) return processImagesMetal();
+
+    preProcess();
+    multiThread(bandCount(w, hostCPUCount()));
+    postProcess();
+}
+
+}  // namespace OFX

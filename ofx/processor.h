@@ -1,0 +1,63 @@
+// Runs a render window as bands of rows, on the host's threads when the
+// window is large enough and the host has more than one CPU.
+#pragma once
+
+#include "ofx/clip.h"
+#include "ofx/effect.h"
+#include "ofx/openfx.h"
+
+namespace OFX {
+
+class ImageProcessor {
+public:
+    explicit ImageProcessor(ImageEffect& effect);
+    virtual ~ImageProcessor();
+    ImageProcessor(const ImageProcessor&) = delete;
+    ImageProcessor& operator=(const ImageProcessor&) = delete;
+
+    void setDstImg(Image* image) { dstImg = image; }
+    void setRenderWindow(const OfxRectI& window) { renderWindow = window; }
+    // Takes the GPU switches and their queue or stream handles.
+    void setGPURenderArgs(const RenderArguments& args);
+
+    // Renders band `threadId` of `nThreads`; a band past the window's end is skipped.
+    virtual void multiThreadFunction(unsigned int threadId, unsigned int nThreads);
+    // Runs nThreads bands: one on the calling thread, more through the host's
+    // multi-thread suite. An exception thrown in a band is carried back and
+    // rethrown here once all bands have finished (the first one wins); a
+    // refusal of the suite throws Exception::Suite with its status.
+    virtual void multiThread(unsigned int nThreads);
+    virtual void preProcess();
+    // The GPU entries of the base throw kOfxStatErrUnsupported.
+    virtual void processImagesOpenCL();
+    virtual void processImagesCUDA();
+    virtual void processImagesMetal();
+    // Renders the pixels of one band; full window width, rows [y1, y2).
+    virtual void multiThreadProcessImages(OfxRectI band) = 0;
+    virtual void postProcess();
+    // Nothing for an empty window or one that leaves the destination bounds;
+    // the matching GPU entry for a GPU render; else the bands on the CPU.
+    virtual void process();
+
+    // n = max(1, min(cpus, (min(width, 4096) * height) / 4096)), so that every
+    // band has about 4096 pixels or more and there are never more bands than CPUs.
+    static unsigned int bandCount(const OfxRectI& window, unsigned int cpus);
+    // Rows y1 + i*k up to y1 + min((i+1)*k, height) with k = ceil(height / n),
+    // at least 1; an empty rect (y1 == y2) when the band starts past the end.
+    static OfxRectI band(const OfxRectI& window, unsigned int index, unsigned int count);
+    // The host's CPU count, 1 without a multi-thread suite.
+    static unsigned int hostCPUCount();
+
+protected:
+    ImageEffect& effect;
+    Image* dstImg = nullptr;
+    OfxRectI renderWindow{0, 0, 0, 0};
+    bool isEnabledOpenCLRender = false;
+    bool isEnabledCudaRender = false;
+    bool isEnabledMetalRender = false;
+    void* pOpenCLCmdQ = nullptr;
+    void* pCudaStream = nullptr;
+    void* pMetalCmdQ = nullptr;
+};
+
+}  // namespace OFX

@@ -1,0 +1,5 @@
+#include "params/definitions.h"
+
+#include "ofx/effect.h"
+
+void defineParameters(OFX::ImageEffectDescriptor&) {}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace OFX {
+class ImageEffectDescriptor;
+}
+
+void defineParameters(OFX::ImageEffectDescriptor& desc);

@@ -1,0 +1,3 @@
+#include "plugin/about.h"
+
+void showKestrelHueAbout() {}

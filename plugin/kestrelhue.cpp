@@ -1,0 +1,79 @@
+#include "plugin/kestrelhue.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "ofx/exception.h"
+#include "plugin/about.h"
+#include "plugin/processor.h"
+#include "resources/resources.h"
+
+namespace {
+bool isFloatRGBA(const OFX::Image& image) {
+    return image.getPixelDepth() == OFX::eBitDepthFloat && image.getPixelComponents() == OFX::ePixelComponentRGBA;
+}
+
+bool sameBounds(const OfxRectI& a, const OfxRectI& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+// floor(time) as a frame number. A time beyond the 32-bit range would make the
+// conversion undefined, so it is held at the range's ends; not-a-number gives 0.
+int32_t frameNumber(double time) {
+    const double frame = std::floor(time);
+    if (std::isnan(frame)) return 0;
+    if (frame <= double(INT32_MIN)) return INT32_MIN;
+    if (frame >= double(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(frame);
+}
+}  // namespace
+
+KestrelHue::KestrelHue(OfxImageEffectHandle handle)
+    : OFX::ImageEffect(handle), sourceClip(fetchClip("Source")), outputClip(fetchClip("Output")) {}
+
+KestrelHue::~KestrelHue() = default;
+
+void KestrelHue::render(const OFX::RenderArguments& args) {
+    // Declared in this order so that the output is released first, then the source, on every path.
+    const std::unique_ptr<OFX::Image> source = sourceClip->fetchImage(args.time);
+    const std::unique_ptr<OFX::Image> output = outputClip->fetchImage(args.time);
+    if (!source || !output) OFX::throwSuiteStatusException(kOfxStatFailed);
+    if (!isFloatRGBA(*source) || !isFloatRGBA(*output)) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+    const OfxRectI& bounds = source->getBounds();
+    if (!sameBounds(bounds, output->getBounds())) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+    // An image wider or taller than a 32-bit count cannot be addressed by the kernel.
+    const int64_t width = int64_t(bounds.x2) - bounds.x1;
+    const int64_t height = int64_t(bounds.y2) - bounds.y1;
+    if (width > INT32_MAX || height > INT32_MAX) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+
+    Processor processor(*this);
+    processor.setDstImg(output.get());
+    processor.setRenderWindow(args.renderWindow);
+    processor.setGPURenderArgs(args);
+    processor.sourceImage = source.get();
+    processor.params = parameters(args.time);
+    processor.width = static_cast<int32_t>(width);
+    processor.height = static_cast<int32_t>(height);
+    processor.sourceStride = source->getRowBytes() / 4;
+    processor.frame = frameNumber(args.time);
+    processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
+
+    // A missing film-stock block fails the render here, before any band writes a pixel.
+    stockData();
+    processor.process();
+}
+
+bool KestrelHue::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& clip, double& time) {
+    const KHParams params = parameters(args.time);
+    if (params.bypass != 0 || params.master <= 0.0f) {
+        clip = sourceClip;
+        time = args.time;
+        return true;
+    }
+    return false;
+}
+
+void KestrelHue::changedParam(const OFX::InstanceChangedArgs&, const std::string& name) {
+    if (name == "kestrelhueAbout") showKestrelHueAbout();
+}

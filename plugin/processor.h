@@ -1,0 +1,24 @@
+// Renders the bands of one frame through the kernel.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/frame.h"
+#include "kernel/types.h"
+#include "ofx/processor.h"
+
+class Processor : public OFX::ImageProcessor {
+public:
+    explicit Processor(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
+    ~Processor() override;
+
+    void multiThreadProcessImages(OfxRectI band) override;
+
+    OFX::Image* sourceImage = nullptr;
+    KHParams params{};
+    int32_t width = 0;         // source bounds x2 - x1
+    int32_t height = 0;        // source bounds y2 - y1
+    int32_t sourceStride = 0;  // source row bytes / 4; negative for top-down rows
+    int32_t frame = 0;         // floor of the render time
+    KHPrepared prepared{};     // kh_prepare(params, width, height), once per render
+};
