@@ -11,8 +11,10 @@ constexpr float kVibranceWeight = 0.65f;
 
 float3 kh_saturation(float3 c, const KHParams& p) {
     // Vibrance favours weak colours: full boost at grey, none at full chroma.
-    const float sigma = kh_chroma_ratio(c);
-    const float f = ((1.0f - sigma) * p.vibrance * kVibranceWeight + 1.0f) * p.saturation;
+    // Without vibrance the factor is exactly the saturation, so the hue
+    // analysis is spared (the chroma ratio is finite, (1 - sigma) x 0 is 0).
+    float f = p.saturation;
+    if (p.vibrance != 0.0f) f = ((1.0f - kh_chroma_ratio(c)) * p.vibrance * kVibranceWeight + 1.0f) * p.saturation;
     if (f == 1.0f) return c;
 
     if (p.colourResponse == kResponseLinearLight)

@@ -11,16 +11,11 @@ constexpr float kRadianceStops = 0.25f;    // per unit of "Radiant Skin"
 constexpr float kPopStops = 0.22f;         // per unit of "Skin Pop"
 }  // namespace
 
-float3 kh_skin(float3 c, const KHMasks& m, const KHParams& p) {
-    if (p.skinOn == 0) return c;
-    // Neutral controls would still round the colour through the saturation about
-    // luma; leave it exactly as it is.
-    if (p.skinRadiance == 0.0f && p.skinRosy == 0.0f && p.skinEven == 0.0f && p.skinPop == 0.0f &&
-        p.skinHue == 0.0f && p.skinSat == 1.0f)
-        return c;
-    const float w = p.skinMix * m.skin;
-    if (w == 0.0f) return c;
+namespace {
 
+// The full skin correction of a pixel with weight w. Kept out of line so that
+// the neutral and zero-weight exits of kh_skin stay a few compares.
+[[gnu::noinline]] float3 skinCorrection(float3 c, float w, const KHParams& p) {
     // Signed distance to the skin hue, in [-0.5, 0.5], positive below the centre.
     const float h = kh_hsv(c).x;
     float d = kSkinHueCentre - h;
@@ -36,4 +31,18 @@ float3 kh_skin(float3 c, const KHMasks& m, const KHParams& p) {
     const float gain = exp2f(kRadianceStops * p.skinRadiance + kPopStops * p.skinPop);
     const float3 c2 = kh_scale(kh_saturate_about_luma(c1, p.skinSat), gain);
     return kh_blend(c, c2, w);
+}
+
+}  // namespace
+
+float3 kh_skin(float3 c, const KHMasks& m, const KHParams& p) {
+    if (p.skinOn == 0) return c;
+    // Neutral controls would still round the colour through the saturation about
+    // luma; leave it exactly as it is.
+    if (p.skinRadiance == 0.0f && p.skinRosy == 0.0f && p.skinEven == 0.0f && p.skinPop == 0.0f &&
+        p.skinHue == 0.0f && p.skinSat == 1.0f)
+        return c;
+    const float w = p.skinMix * m.skin;
+    if (w == 0.0f) return c;
+    return skinCorrection(c, w, p);
 }

@@ -66,22 +66,17 @@ float exponent(float channel, float tintLuma, float amount, float weight) {
     return ((channel - tintLuma) * amount) * weight * 2.0f;
 }
 
-}  // namespace
-
-float3 kh_split_toning(float3 c, const KHParams& p) {
-    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return c;
-    const SplitTones t = tones(p);
-    const float shadowAmount = p.splitStrength * t.shadowAmount;
-    const float highAmount = p.splitStrength * t.highAmount;
-    if (shadowAmount == 0.0f && highAmount == 0.0f) return c;
-
+// The toning proper, out of line so that the skip tests of kh_split_toning stay
+// a few compares.
+[[gnu::noinline]] float3 tone(float3 c, const SplitTones& t, float shadowAmount, float highAmount,
+                              const KHParams& p) {
     const float Y = kh_luma(c);
-    const float shift = kShadowCentre + kBalanceShift * p.splitBalance;
-    const float tS = rampPosition(Y, shift - kShadowHalfWidth * p.splitSoftness, shift + kShadowHalfWidth * p.splitSoftness);
-    const float highShift = kHighCentre + kBalanceShift * p.splitBalance;
-    const float tH = rampPosition(Y, highShift - kHighHalfWidth * p.splitSoftness, highShift + kHighHalfWidth * p.splitSoftness);
-    const float wS = 1.0f - kh_smoothstep(tS);
-    const float wH = kh_smoothstep(tH);
+    const float shadowMid = kShadowCentre + kBalanceShift * p.splitBalance;
+    const float shadowHalf = kShadowHalfWidth * p.splitSoftness;
+    const float highMid = kHighCentre + kBalanceShift * p.splitBalance;
+    const float highHalf = kHighHalfWidth * p.splitSoftness;
+    const float wS = 1.0f - kh_smoothstep(rampPosition(Y, shadowMid - shadowHalf, shadowMid + shadowHalf));
+    const float wH = kh_smoothstep(rampPosition(Y, highMid - highHalf, highMid + highHalf));
 
     const float3 TS = tint(t.shadowHue), TH = tint(t.highHue);
     const float YS = kh_luma(TS), YH = kh_luma(TH);
@@ -90,4 +85,16 @@ float3 kh_split_toning(float3 c, const KHParams& p) {
         (c.y * exp2f(exponent(TS.y, YS, shadowAmount, wS))) * exp2f(exponent(TH.y, YH, highAmount, wH)),
         (c.z * exp2f(exponent(TS.z, YS, shadowAmount, wS))) * exp2f(exponent(TH.z, YH, highAmount, wH))};
     return kh_blend(c, toned, p.splitMix);
+}
+
+}  // namespace
+
+float3 kh_split_toning(float3 c, const KHParams& p) {
+    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return c;
+    const SplitTones t = tones(p);
+    const float shadowAmount = p.splitStrength * t.shadowAmount;
+    const float highAmount = p.splitStrength * t.highAmount;
+    // No tint to apply: leave the colour exactly as it is.
+    if (shadowAmount == 0.0f && highAmount == 0.0f) return c;
+    return tone(c, t, shadowAmount, highAmount, p);
 }
