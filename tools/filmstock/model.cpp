@@ -281,12 +281,9 @@ Spectrum FilmModel::negativeSpectralDensity(const Vec3& c) const {
 }
 
 Vec3 FilmModel::rawPrintExposure(const Spectrum& negativeDensity) const {
-    Vec3 p = {0.0, 0.0, 0.0};
-    for (int i = 0; i < kSamples; ++i) {
-        const double t = transmittance(negativeDensity[i]);
-        for (int j = 0; j < 3; ++j) p[j] += printerSensitivity_[j][i] * t;
-    }
-    return p;
+    Spectrum t;
+    for (int i = 0; i < kSamples; ++i) t[i] = transmittance(negativeDensity[i]);
+    return {dot(printerSensitivity_[0], t), dot(printerSensitivity_[1], t), dot(printerSensitivity_[2], t)};
 }
 
 Vec3 FilmModel::printLogExposure(const Vec3& rgb) const {
@@ -304,12 +301,10 @@ Vec3 FilmModel::printDensity(const Vec3& xp) const { return printDensity(xp, off
 Vec3 FilmModel::screenXyz(const Vec3& Dp) const {
     // The print's D-min is part of its dye amounts: no base is added.
     const Vec3 c = multiply(printDyeInverse_, Dp);
-    Vec3 xyz = {0.0, 0.0, 0.0};
-    for (int i = 0; i < kSamples; ++i) {
-        const double t = transmittance(c[0] * printDye_[0][i] + c[1] * printDye_[1][i] + c[2] * printDye_[2][i]);
-        for (int m = 0; m < 3; ++m) xyz[m] += screen_[m][i] * t;
-    }
-    return xyz;
+    Spectrum t;
+    for (int i = 0; i < kSamples; ++i) t[i] = c[0] * printDye_[0][i] + c[1] * printDye_[1][i] + c[2] * printDye_[2][i];
+    for (int i = 0; i < kSamples; ++i) t[i] = transmittance(t[i]);
+    return {dot(screen_[0], t), dot(screen_[1], t), dot(screen_[2], t)};
 }
 
 Vec3 FilmModel::unscaledOutput(const Vec3& xp, double offsetR, double offsetB) const {
