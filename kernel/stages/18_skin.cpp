@@ -9,9 +9,6 @@ constexpr float kEvenPull = 0.7f;          // share of the hue distance "Even Sk
 constexpr float kRosyDegrees = -5.0f;      // per unit of "Rosy Skin", towards magenta
 constexpr float kRadianceStops = 0.25f;    // per unit of "Radiant Skin"
 constexpr float kPopStops = 0.22f;         // per unit of "Skin Pop"
-}  // namespace
-
-namespace {
 
 // The full skin correction of a pixel with weight w. Kept out of line so that
 // the neutral and zero-weight exits of kh_skin stay a few compares.
