@@ -253,6 +253,7 @@ FilmModel::FilmModel(const NegativeStock& negative, const PrintStock& print) : n
     calibrate();
     const Vec3 xp = printLogExposure(grey);
     const Vec3 out = unscaledOutput(xp, offset(0, xp[0]), offset(2, xp[2]));
+    // Output Y is the Rec.709 luminance row.
     scale_ = kMidGrey / (kRec709ToXyz[1][0] * out[0] + kRec709ToXyz[1][1] * out[1] + kRec709ToXyz[1][2] * out[2]);
 }
 

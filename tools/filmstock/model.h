@@ -116,8 +116,8 @@ private:
     void calibrate();
     Vec3 unscaledOutput(const Vec3& xp, double offsetR, double offsetB) const;
 
-    const NegativeStock& negative_;
-    const PrintStock& print_;
+    NegativeStock negative_;
+    PrintStock print_;
     Mat3 exposure_;                 // H = exposure_ * rgb, mid grey gives 1
     Mat3 negativeDyeInverse_;       // densities at the densitometer bands -> dye amounts
     std::array<Spectrum, 3> negativeDye_;

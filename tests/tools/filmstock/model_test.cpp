@@ -141,6 +141,10 @@ TEST(Forms, BasisSumsToOneAndCurvesInvert) {
     EXPECT_NEAR(softplus(800.0), 800.0, 1e-12);
     EXPECT_NEAR(softplus(-800.0), 0.0, 1e-300);
 
+    // A metered mid grey sits at 0.65 x 12.5 / ISO lux-s; 250D's axis is relative.
+    for (const NegativeStock& n : kNegativeStocks)
+        EXPECT_NEAR(n.xMid, n.iso == 250 ? 0.0 : std::log10(8.125 / n.iso), 5e-5) << n.name;
+
     // Bradford maps the source white onto the target white.
     const Vec3 from = {0.82268, 0.90170, 0.82465};
     expectNear(multiply(bradford(from, kD65), from), kD65, 1e-12, "adapted white");
