@@ -36,6 +36,8 @@ struct Options {
     OfxStatus multiThreadError = kOfxStatOK;
     // From the (N+1)-th abort question of a render on, the host asks to stop; -1 never.
     long abortAfterRows = -1;
+    // While the application sets this (for example on Ctrl-C), every abort question answers yes.
+    const std::atomic<bool>* abortFlag = nullptr;
     bool offerMessageSuite = true;
     std::set<std::string> withheldSuites;  // fetchSuite answers NULL for these names
     // The plug-in's writes of these properties are refused with `refusalStatus`.

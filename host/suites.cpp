@@ -195,7 +195,8 @@ int abortQuestion(OfxImageEffectHandle ie) {
     });
     const long n = host->nextAbortQuestion();
     const long limit = host->options().abortAfterRows;
-    return limit >= 0 && n > limit ? 1 : 0;
+    const std::atomic<bool>* flag = host->options().abortFlag;
+    return (limit >= 0 && n > limit) || (flag && flag->load()) ? 1 : 0;
 }
 
 struct ImageMemory : detail::Handle {

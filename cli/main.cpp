@@ -1,0 +1,226 @@
+// kestrelhue-render: grades pictures and sequences through the built KestrelHue
+// bundle, loaded by our OpenFX host exactly as a host application loads it.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/contact_sheet.h"
+#include "cli/image_io.h"
+#include "cli/progress.h"
+#include "cli/render.h"
+#include "cli/sequence.h"
+#include "cli/values.h"
+
+namespace fs = std::filesystem;
+using namespace kh::cli;
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) { interrupted.store(true); }
+
+const char* const kUsage = R"(Usage: kestrelhue-render INPUT OUTPUT [options]
+       kestrelhue-render --list [--bundle PATH]
+
+Grades INPUT through the KestrelHue OpenFX plug-in and writes OUTPUT. Images are
+read and written with OpenImageIO (EXR, TIFF, PNG, JPEG, DPX, ...); the output
+format follows OUTPUT's extension, in float where the format holds it. Pixels
+pass through unchanged apart from the effect: set "space" to the encoding of
+INPUT ("Linear Rec.709" for scene-linear EXR files).
+
+Options:
+  --set NAME=VALUE     set a parameter by script name (repeatable). Doubles
+                       within the parameter's range; booleans on/off/true/
+                       false/1/0; choices by option text exactly as listed or
+                       by index; colours as r,g,b.
+  --preset FILE        read many settings: one NAME = VALUE per line; blank
+                       lines and lines starting with # are ignored. Presets
+                       and --set apply in command-line order; the last wins.
+  --frame N            render a single picture at time N (default 0)
+  --frames A-B         render frames A to B; INPUT and OUTPUT may hold a frame
+                       field such as in.%04d.exr (each frame at its own time,
+                       so grain and dust move)
+  --threads N          CPUs the host offers the plug-in (default: all)
+  --display NAME       viewer transform applied AFTER the effect, as a host
+                       viewer would: none (default), srgb, rec709 (pure 2.4
+                       power). Use it to write a linear render as a viewable
+                       PNG or JPEG.
+  --contact-sheet NAME one picture with a labelled tile per option of the
+                       choice parameter NAME (look, movieLook, film, ...)
+  --tile-width N       width of a contact-sheet tile in pixels (default 320)
+  --list               print the parameter page: groups in order, each
+                       parameter's label, script name, kind, default and
+                       range or options
+  --bundle PATH        the KestrelHue.ofx.bundle to load
+  --help               this text
+
+Exit status: 0 done, 1 failure, 2 bad command line or parameter value (nothing
+written), 130 interrupted (Ctrl-C; no half-written file is left).
+)";
+
+struct Command {
+    std::string input, output;
+    std::vector<std::pair<std::string, std::string>> settings;  // in command-line order
+    std::vector<int> frames = {0};
+    bool framesGiven = false;
+    std::optional<unsigned> threads;
+    Display display = Display::None;
+    std::string contactSheet;
+    int tileWidth = 320;
+    std::string bundle;
+    bool list = false;
+    bool help = false;
+};
+
+int parseCount(const std::string& option, const std::string& text, int lo, int hi) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < lo || v > hi)
+        throw UsageError(option + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ", got \"" + text + "\"");
+    return static_cast<int>(v);
+}
+
+Command parseCommand(int argc, char** argv) {
+    Command cmd;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError(arg + " needs a value");
+            return argv[++i];
+        };
+        try {
+            if (arg == "--help" || arg == "-h") {
+                cmd.help = true;
+            } else if (arg == "--list") {
+                cmd.list = true;
+            } else if (arg == "--set") {
+                cmd.settings.push_back(splitAssignment(next()));
+            } else if (arg == "--preset") {
+                for (auto& s : readPresetFile(next())) cmd.settings.push_back(std::move(s));
+            } else if (arg == "--frame") {
+                cmd.frames = {parseCount(arg, next(), -1000000000, 1000000000)};
+                cmd.framesGiven = false;
+            } else if (arg == "--frames") {
+                cmd.frames = parseFrameRange(next());
+                cmd.framesGiven = true;
+            } else if (arg == "--threads") {
+                cmd.threads = static_cast<unsigned>(parseCount(arg, next(), 1, 1024));
+            } else if (arg == "--display") {
+                cmd.display = parseDisplay(next());
+            } else if (arg == "--contact-sheet") {
+                cmd.contactSheet = next();
+            } else if (arg == "--tile-width") {
+                cmd.tileWidth = parseCount(arg, next(), 16, 4096);
+            } else if (arg == "--bundle") {
+                cmd.bundle = next();
+            } else if (arg.size() > 1 && arg[0] == '-') {
+                throw UsageError("unknown option " + arg + " (see --help)");
+            } else {
+                positional.push_back(arg);
+            }
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    }
+    if (cmd.help || cmd.list) return cmd;
+    if (positional.size() != 2) throw UsageError("expected INPUT and OUTPUT (see --help)");
+    cmd.input = positional[0];
+    cmd.output = positional[1];
+    return cmd;
+}
+
+// The bundle beside this program (the build tree), else the installed one.
+std::string defaultBundle(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path beside = (ec ? fs::path(argv0) : self).parent_path() / "KestrelHue.ofx.bundle";
+    if (fs::is_directory(beside, ec)) return beside.string();
+    return std::string(KH_OFX_PLUGIN_DIR) + "/KestrelHue.ofx.bundle";
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+int run(const Command& cmd, const char* argv0) {
+    Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted);
+    if (cmd.list) {
+        renderer.printPage(std::cout);
+        return 0;
+    }
+    // Every value is checked before anything is read or written.
+    for (const auto& [name, value] : cmd.settings) renderer.set(name, value);
+
+    const FramePattern input(cmd.input), output(cmd.output);
+    if (cmd.frames.size() > 1 && !output.isSequence())
+        throw UsageError("rendering several frames needs a frame field in OUTPUT, such as out.%04d.exr");
+    for (int frame : cmd.frames)
+        if (samePath(input.at(frame), output.at(frame)))
+            throw UsageError("OUTPUT " + output.at(frame) + " is the input; refusing to overwrite it");
+
+    if (!cmd.contactSheet.empty()) {
+        const Picture source = readPicture(input.at(cmd.frames.front()));
+        const Picture sheet = contactSheet(renderer, source, cmd.contactSheet, cmd.frames.front(), cmd.tileWidth,
+                                           cmd.display);
+        if (interrupted) return kExitInterrupted;
+        writePicture(output.at(cmd.frames.front()), sheet);
+        return 0;
+    }
+
+    Progress progress(cmd.frames.size(), isatty(STDERR_FILENO) != 0, std::cerr);
+    std::optional<Picture> still;
+    for (int frame : cmd.frames) {
+        if (!input.isSequence() && !still) still = readPicture(input.at(frame));
+        Picture picture = input.isSequence() ? readPicture(input.at(frame)) : *still;
+        renderer.render(picture, frame);
+        if (interrupted) {
+            progress.interrupted();
+            return kExitInterrupted;
+        }
+        applyDisplay(picture, cmd.display);
+        writePicture(output.at(frame), picture);
+        progress.frameDone(frame, output.at(frame));
+    }
+    progress.finish();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    try {
+        const Command cmd = parseCommand(argc, argv);
+        if (cmd.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        return run(cmd, argv[0]);
+    } catch (const UsageError& e) {
+        std::cerr << "kestrelhue-render: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "kestrelhue-render: " << e.what() << "\n";
+        return interrupted ? kExitInterrupted : kExitFailure;
+    }
+}

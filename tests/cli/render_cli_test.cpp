@@ -1,0 +1,183 @@
+// End-to-end: the kestrelhue-render program on small generated pictures.
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RenderCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("kh_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    // Runs the program with `args` (already quoted where needed).
+    Result run(const std::string& args) const {
+        const std::string out = (dir_ / "stdout.txt").string(), err = (dir_ / "stderr.txt").string();
+        const std::string command = "'" KH_RENDER_EXE "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
+
+    // A small float picture with a gradient, written as EXR.
+    fs::path makePicture(const std::string& name, int width = 24, int height = 16) const {
+        std::vector<float> pixels(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+                p[0] = 0.05f + 0.9f * x / width;
+                p[1] = 0.1f + 0.8f * y / height;
+                p[2] = 0.3f + 0.2f * ((x + y) % 5) / 5.0f;
+            }
+        const fs::path file = path(name);
+        auto out = OIIO::ImageOutput::create(file.string());
+        OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::FLOAT);
+        EXPECT_TRUE(out && out->open(file.string(), spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        out->close();
+        return file;
+    }
+
+    static std::vector<float> readFloats(const fs::path& file, int* width = nullptr, int* height = nullptr) {
+        auto in = OIIO::ImageInput::open(file.string());
+        if (!in) return {};
+        const OIIO::ImageSpec& spec = in->spec();
+        std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
+        in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
+        if (width) *width = spec.width;
+        if (height) *height = spec.height;
+        return pixels;
+    }
+
+    fs::path dir_;
+};
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST_F(RenderCli, DefaultRenderReturnsTheInputUpToRounding) {
+    const fs::path in = makePicture("in.exr");
+    const Result r = run(q(in) + " " + q(path("out.exr")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<float> a = readFloats(in), b = readFloats(path("out.exr"));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 2e-6f) << i;
+}
+
+TEST_F(RenderCli, ChoiceByTextAndByIndexGiveTheSameFile) {
+    const fs::path in = makePicture("in.exr");
+    ASSERT_EQ(run(q(in) + " " + q(path("a.exr")) + " --set 'look=Film - Warm Print'").status, 0);
+    ASSERT_EQ(run(q(in) + " " + q(path("b.exr")) + " --set look=2").status, 0);
+    EXPECT_EQ(slurp(path("a.exr")), slurp(path("b.exr")));
+    EXPECT_NE(slurp(path("a.exr")), slurp(in));
+}
+
+TEST_F(RenderCli, BadValuesExitWithStatus2NameTheParameterAndWriteNothing) {
+    const fs::path in = makePicture("in.exr");
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--set nosuch=1", "nosuch"},
+        {"--set exposure=9", "-8 to 8"},
+        {"--set exposure=abc", "exposure"},
+        {"--set 'look=No Such Look'", "Neutral - No Look"},
+        {"--set look=41", "Mono - Noir Night"},
+        {"--set bypass=maybe", "bypass"},
+        {"--set glowColour=1,2", "glowColour"},
+        {"--frames 5-1", "frame range"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(q(in) + " " + q(path("out.exr")) + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_FALSE(fs::exists(path("out.exr"))) << c.args;
+    }
+    // The input is never overwritten.
+    const std::string before = slurp(in);
+    EXPECT_EQ(run(q(in) + " " + q(in)).status, 2);
+    EXPECT_EQ(slurp(in), before);
+}
+
+TEST_F(RenderCli, PresetFileSetsManyValues) {
+    const fs::path in = makePicture("in.exr");
+    std::ofstream(path("look.txt")) << "# warm\nlook = Film - Warm Print\nexposure = 0.5\n";
+    ASSERT_EQ(run(q(in) + " " + q(path("a.exr")) + " --preset " + q(path("look.txt"))).status, 0);
+    ASSERT_EQ(run(q(in) + " " + q(path("b.exr")) + " --set look=2 --set exposure=0.5").status, 0);
+    EXPECT_EQ(slurp(path("a.exr")), slurp(path("b.exr")));
+}
+
+TEST_F(RenderCli, GrainMovesFrameToFrameAndRepeatsExactly) {
+    const fs::path in = makePicture("in.exr", 64, 32);
+    const std::string args = q(in) + " " + q(path("out.%04d.exr")) + " --frames 1-3 --set grain=1";
+    ASSERT_EQ(run(args).status, 0);
+    const std::string f1 = slurp(path("out.0001.exr")), f2 = slurp(path("out.0002.exr")),
+                      f3 = slurp(path("out.0003.exr"));
+    EXPECT_NE(f1, f2);
+    EXPECT_NE(f2, f3);
+    ASSERT_EQ(run(args).status, 0);
+    EXPECT_EQ(slurp(path("out.0002.exr")), f2);
+}
+
+TEST_F(RenderCli, ThreadCountDoesNotChangeThePicture) {
+    const fs::path in = makePicture("in.exr", 200, 120);
+    const std::string grade = " --set grain=0.5 --set dustAmount=0.5 --set 'look=Stylized - Copper Teal'";
+    ASSERT_EQ(run(q(in) + " " + q(path("one.exr")) + " --threads 1" + grade).status, 0);
+    ASSERT_EQ(run(q(in) + " " + q(path("eight.exr")) + " --threads 8" + grade).status, 0);
+    EXPECT_EQ(slurp(path("one.exr")), slurp(path("eight.exr")));
+}
+
+TEST_F(RenderCli, ListShowsEveryGroupInPageOrder) {
+    const Result r = run("--list");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const char* groups[] = {"Looks and Presets", "Movie Looks", "Light", "Curves - Master and RGB",
+                            "White Balance", "Linear Colour", "Density", "Skin Tones", "Saturation",
+                            "Foliage and Sky", "Split Toning", "Film Character", "Glow", "Dust Particles",
+                            "Colour Setup"};
+    size_t at = 0;
+    for (const char* g : groups) {
+        const size_t found = r.out.find(std::string("\n") + g + "\n", at);
+        ASSERT_NE(found, std::string::npos) << g;
+        at = found + 1;
+    }
+    EXPECT_NE(r.out.find("exposure"), std::string::npos);
+    EXPECT_NE(r.out.find("Mono - Noir Night"), std::string::npos);
+}
+
+TEST_F(RenderCli, ContactSheetHasOneTilePerOption) {
+    const fs::path in = makePicture("in.exr", 64, 32);
+    ASSERT_EQ(run(q(in) + " " + q(path("sheet.png")) + " --contact-sheet lens --tile-width 64").status, 0);
+    int width = 0, height = 0;
+    readFloats(path("sheet.png"), &width, &height);
+    // Three options: two columns, two rows of 64 x 32 tiles with labels and gaps.
+    EXPECT_EQ(width, 2 * (64 + 8) + 8);
+    EXPECT_EQ(height, 2 * (32 + 24 + 8) + 8);
+    EXPECT_EQ(run(q(in) + " " + q(path("bad.png")) + " --contact-sheet exposure").status, 2);
+}
+
+}  // namespace
