@@ -1,3 +1,4 @@
+// The modal about box the about button opens.
 #pragma once
 
 void showKestrelHueAbout();
