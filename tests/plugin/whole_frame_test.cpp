@@ -1,0 +1,66 @@
+// A frame with every stage at work renders the same pixels whatever the number
+// of CPUs the host offers, and in every render of the same frame.
+#include <utility>
+#include <vector>
+
+#include "tests/plugin/plugin_fixture.h"
+
+namespace kh::test {
+namespace {
+
+// One value per stage that takes it out of its neutral setting.
+const std::vector<std::pair<const char*, double>> kEverythingOn = {
+    {"master", 0.9},         {"lens", 2},          {"diffusion", 0.3},      {"bloom", 0.5},
+    {"halation", 0.6},       {"radius", 32},       {"threshold", 0.4},      {"glowOpacity", 0.5},
+    {"glowRadius", 180},     {"glowThreshold", 0.3}, {"exposure", 0.3},     {"shadowStops", 20},
+    {"highlightStops", -20}, {"whites", 10},       {"blacks", 10},          {"temp", 0.3},
+    {"tint", -0.2},          {"contrast", 1.2},    {"colourRed", 0.1},      {"look", 5},
+    {"lookMix", 0.8},        {"negativeStock", 3}, {"printStock", 1},       {"film", 4},
+    {"filmMix", 0.7},        {"movieLook", 2},     {"movieMix", 0.6},       {"shoulder", 0.3},
+    {"blackLift", 0.02},     {"saturation", 1.2},  {"vibrance", 0.2},       {"density", 0.5},
+    {"densRed", 0.3},        {"skinRadiance", 0.2}, {"skinHue", 5},         {"folPreset", 1},
+    {"skyExposure", 0.2},    {"splitPreset", 1},   {"shadowTone", 0.3},     {"highTone", 0.3},
+    {"filmMode", 1},         {"modeMix", 0.4},     {"curvePreset", 1},      {"vignette", 1},
+    {"grain", 1},            {"dustAmount", 1},    {"dustOpacity", 0.8},    {"dustSize", 0.25},
+};
+
+struct Rendered {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned> multiThreadCalls;
+};
+
+Rendered renderFrame(OfxRectI bounds, unsigned cpus, double time) {
+    host::Options options;
+    options.cpus = cpus;
+    Loaded l = load(options);
+    for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+    Image source = picture(bounds);
+    Image output = blank(bounds);
+    l.host->resetTrace();
+    EXPECT_EQ(l.instance->render(request(&source, &output, time)), kOfxStatOK);
+    return Rendered{output.storage(), l.host->trace().multiThreadCalls};
+}
+
+TEST(WholeFrame, SamePixelsWithOneAndWithEightCpusAndInTwoRenders) {
+    const OfxRectI bounds{0, 0, 64, 48};
+    const Rendered one = renderFrame(bounds, 1, 12.0);
+    const Rendered eight = renderFrame(bounds, 8, 12.0);
+    EXPECT_TRUE(one.pixels == eight.pixels);
+    EXPECT_TRUE(one.pixels == renderFrame(bounds, 8, 12.0).pixels);
+    EXPECT_FALSE(one.pixels == renderFrame(bounds, 8, 13.0).pixels);  // grain and dust move on
+    EXPECT_FALSE(one.pixels == picture(bounds).storage());
+}
+
+// 64 x 48 is too small to be cut into bands (about 4096 pixels a band); a
+// 256 x 128 frame runs as eight bands on eight CPUs and must not differ either.
+TEST(WholeFrame, SamePixelsWhenTheFrameRunsAsEightBands) {
+    const OfxRectI bounds{0, 0, 256, 128};
+    const Rendered one = renderFrame(bounds, 1, 3.0);
+    const Rendered eight = renderFrame(bounds, 8, 3.0);
+    EXPECT_TRUE(one.multiThreadCalls.empty());
+    EXPECT_EQ(eight.multiThreadCalls, std::vector<unsigned>{8u});
+    EXPECT_TRUE(one.pixels == eight.pixels);
+}
+
+}  // namespace
+}  // namespace kh::test
