@@ -1,0 +1,67 @@
+// The film-stock file as the installed plug-in meets it: missing, cut short, then in place.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/plugin/plugin_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace kh::test {
+namespace {
+
+// A copy of the built bundle without stocks.bin, in a folder whose name is not ASCII.
+class BundleCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / fs::u8path(u8"kestrelhue bündle 色 " + std::to_string(std::random_device{}()));
+        bundle_ = root_ / "KestrelHue.ofx.bundle";
+        fs::create_directories(root_);
+        fs::copy(bundlePath(), bundle_, fs::copy_options::recursive);
+        fs::remove(stocks());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path stocks() const { return bundle_ / "Contents" / "Resources" / "stocks.bin"; }
+    fs::path builtStocks() const { return fs::path(bundlePath()) / "Contents" / "Resources" / "stocks.bin"; }
+
+    fs::path root_, bundle_;
+};
+
+TEST_F(BundleCopy, RenderFailsWithoutStockDataAndTheNextRenderLoadsIt) {
+    host::Options options;
+    options.cpus = 16;  // several bands, so a failure inside a band would surface on a worker thread
+    host::Host host(options);
+    std::unique_ptr<host::Plugin> plugin = host.open(bundle_.string());
+    std::unique_ptr<host::Instance> instance = plugin->createInstance();
+
+    const OfxRectI bounds{0, 0, 512, 256};
+    Image source = picture(bounds);
+    Image output = blank(bounds);
+    const std::vector<unsigned char> before = output.storage();
+    // Every render, failed or not, gives back the images it fetched.
+    const auto render = [&] {
+        host.resetTrace();
+        const OfxStatus status = instance->render(request(&source, &output));
+        expectAllReleased(host.trace());
+        return status;
+    };
+
+    EXPECT_EQ(render(), kOfxStatFailed) << "file missing";
+    EXPECT_TRUE(output.storage() == before) << "a failed render wrote pixels";
+
+    fs::copy_file(builtStocks(), stocks());
+    fs::resize_file(stocks(), fs::file_size(stocks()) - 1);
+    EXPECT_EQ(render(), kOfxStatFailed) << "file one byte short";
+    EXPECT_TRUE(output.storage() == before) << "a failed render wrote pixels";
+
+    // The same loaded module tries again once the whole file is there.
+    fs::remove(stocks());
+    fs::copy_file(builtStocks(), stocks());
+    ASSERT_EQ(render(), kOfxStatOK);
+    for (int y = 0; y < bounds.y2; ++y) ASSERT_EQ(untouchedInRow(output, y), 0) << "row " << y;
+}
+
+}  // namespace
+}  // namespace kh::test
