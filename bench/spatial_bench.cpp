@@ -67,7 +67,7 @@ void BM_Lens(benchmark::State& state) {
     const KHLensTaps taps = kh_lens_prepare(p, kHeight);
     runOverRows(state, [&](int32_t x, int32_t y) { return kh_lens(img.pixel(x, y), src, x, y, p, taps); });
 }
-BENCHMARK(BM_Lens)->Arg(0)->Arg(3);
+BENCHMARK(BM_Lens)->ArgName("space")->Arg(0)->Arg(3);
 
 void BM_LensPerPixelOffsets(benchmark::State& state) {
     const TestImage& img = frameImage();
@@ -75,7 +75,7 @@ void BM_LensPerPixelOffsets(benchmark::State& state) {
     const KHParams p = lensParams(static_cast<int32_t>(state.range(0)));
     runOverRows(state, [&](int32_t x, int32_t y) { return reference::lens(img.pixel(x, y), src, x, y, p); });
 }
-BENCHMARK(BM_LensPerPixelOffsets)->Arg(0)->Arg(3);
+BENCHMARK(BM_LensPerPixelOffsets)->ArgName("space")->Arg(0)->Arg(3);
 
 void BM_Glow(benchmark::State& state) {
     const TestImage& img = frameImage();
@@ -84,7 +84,7 @@ void BM_Glow(benchmark::State& state) {
     const KHGlowTaps taps = kh_glow_prepare(p, kHeight);
     runOverRows(state, [&](int32_t x, int32_t y) { return kh_glow(img.pixel(x, y), src, x, y, p, taps); });
 }
-BENCHMARK(BM_Glow)->Arg(0)->Arg(3);
+BENCHMARK(BM_Glow)->ArgName("space")->Arg(0)->Arg(3);
 
 void BM_GlowPerPixelTaps(benchmark::State& state) {
     const TestImage& img = frameImage();
@@ -92,7 +92,7 @@ void BM_GlowPerPixelTaps(benchmark::State& state) {
     const KHParams p = glowParams(static_cast<int32_t>(state.range(0)));
     runOverRows(state, [&](int32_t x, int32_t y) { return reference::glow(img.pixel(x, y), src, x, y, p); });
 }
-BENCHMARK(BM_GlowPerPixelTaps)->Arg(0)->Arg(3);
+BENCHMARK(BM_GlowPerPixelTaps)->ArgName("space")->Arg(0)->Arg(3);
 
 // The once-per-render cost of both tables.
 void BM_PrepareTaps(benchmark::State& state) {
@@ -189,6 +189,6 @@ void BM_Transform(benchmark::State& state) {
         return transform(kWidth, kHeight, x, y, img.view(0), img.view(1), img.view(2), p, stocks, 7, prepared);
     });
 }
-BENCHMARK(BM_Transform)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Transform)->ArgName("active")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
