@@ -85,9 +85,11 @@ double printCurve(const PrintCurve& c, double x) {
 }
 
 double inversePrintCurve(const PrintCurve& c, double density) {
+    // Widen the bracket a bounded number of times: a density the curve never
+    // reaches ends at the nearer end instead of looping.
     double lo = -8.0, hi = 8.0;
-    while (printCurve(c, lo) > density) lo -= 8.0;
-    while (printCurve(c, hi) < density) hi += 8.0;
+    for (int i = 0; i < 16 && printCurve(c, lo) > density; ++i) lo -= 8.0;
+    for (int i = 0; i < 16 && printCurve(c, hi) < density; ++i) hi += 8.0;
     // Halve until the bracket cannot shrink any further in double.
     for (;;) {
         const double mid = 0.5 * (lo + hi);
