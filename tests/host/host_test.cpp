@@ -1,0 +1,213 @@
+// The host's suites answer as the API says: error codes, values per time, threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "host/effect.h"
+#include "host/host.h"
+
+namespace kh::host {
+namespace {
+
+TEST(PropertySuite, AnswersWithTheApiStatusCodes) {
+    Options options;
+    options.refusedProperties = {"Refused"};
+    Host host(options);
+    PropertySet set(&host, "test set");
+    set.defineInt("Fixed", 2, {1, 2});
+    set.defineString("Variable", 0, {"a"});
+    set.defineDouble("HostOnly", 1, {0.5}, Access::HostOnly);
+    set.defineInt("Refused", 1, {0});
+    const OfxPropertySuiteV1& ps = *propertySuite();
+    const OfxPropertySetHandle h = set.handle();
+    int i = 0;
+    double d = 0;
+    char* s = nullptr;
+    EXPECT_EQ(ps.propSetInt(h, "Fixed", 1, 7), kOfxStatOK);
+    EXPECT_EQ(ps.propGetInt(h, "Fixed", 1, &i), kOfxStatOK);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(ps.propSetInt(h, "Fixed", 2, 7), kOfxStatErrBadIndex);
+    EXPECT_EQ(ps.propSetInt(h, "Fixed", -1, 7), kOfxStatErrBadIndex);
+    EXPECT_EQ(ps.propGetInt(h, "Fixed", 2, &i), kOfxStatErrBadIndex);
+    EXPECT_EQ(ps.propSetInt(h, "Missing", 0, 1), kOfxStatErrUnknown);
+    EXPECT_EQ(ps.propGetDouble(h, "Fixed", 0, &d), kOfxStatErrUnknown);  // wrong type
+    EXPECT_EQ(ps.propSetDouble(h, "HostOnly", 0, 1.0), kOfxStatErrValue);
+    EXPECT_EQ(ps.propGetDouble(h, "HostOnly", 0, &d), kOfxStatOK);
+    EXPECT_EQ(ps.propSetInt(h, "Refused", 0, 1), kOfxStatErrUnknown);
+    EXPECT_EQ(ps.propSetInt(nullptr, "Fixed", 0, 1), kOfxStatErrBadHandle);
+    ParamSet notASet(&host, &set, true);  // a live handle of another kind
+    EXPECT_EQ(ps.propSetInt(reinterpret_cast<OfxPropertySetHandle>(notASet.handle()), "Fixed", 0, 1),
+              kOfxStatErrBadHandle);
+    // A variable dimension grows by one at its end, no further.
+    EXPECT_EQ(ps.propSetString(h, "Variable", 1, "b"), kOfxStatOK);
+    EXPECT_EQ(ps.propSetString(h, "Variable", 3, "d"), kOfxStatErrBadIndex);
+    EXPECT_EQ(ps.propGetString(h, "Variable", 1, &s), kOfxStatOK);
+    EXPECT_STREQ(s, "b");
+    int n = 0;
+    EXPECT_EQ(ps.propGetDimension(h, "Variable", &n), kOfxStatOK);
+    EXPECT_EQ(n, 2);
+    char* two[2];
+    EXPECT_EQ(ps.propGetStringN(h, "Variable", 3, two), kOfxStatErrBadIndex);
+    EXPECT_EQ(ps.propReset(h, "Variable"), kOfxStatOK);
+    EXPECT_EQ(set.strings("Variable"), std::vector<std::string>{"a"});
+    EXPECT_EQ(set.writes(), (std::vector<std::string>{"Fixed", "Variable", "Variable"}));
+}
+
+// A parameter set defined as a plug-in would, and the instances built from it.
+struct Params {
+    Host host;
+    PropertySet effectProps{&host, "effect"};
+    ParamSet descriptor{&host, &effectProps, true};
+    std::unique_ptr<ParamSet> instance;
+
+    Params() {
+        const OfxPropertySuiteV1& ps = *propertySuite();
+        descriptor.allowDefine(true);
+        OfxPropertySetHandle p;
+        EXPECT_EQ(descriptor.suiteDefine(kOfxParamTypeDouble, "amount", &p), kOfxStatOK);
+        ps.propSetDouble(p, kOfxParamPropMin, 0, -1.0);
+        ps.propSetDouble(p, kOfxParamPropMax, 0, 2.0);
+        ps.propSetDouble(p, kOfxParamPropDefault, 0, 0.5);
+        EXPECT_EQ(descriptor.suiteDefine(kOfxParamTypeChoice, "mode", &p), kOfxStatOK);
+        for (int i = 0; i < 3; ++i) ps.propSetString(p, kOfxParamPropChoiceOption, i, i == 1 ? "Two" : "Other");
+        ps.propSetInt(p, kOfxParamPropAnimates, 0, 1);
+        EXPECT_EQ(descriptor.suiteDefine(kOfxParamTypeChoice, "mode", &p), kOfxStatErrExists);
+        EXPECT_EQ(descriptor.suiteDefine("OfxParamTypeNoSuchThing", "x", &p), kOfxStatErrUnknown);
+        EXPECT_EQ(descriptor.suiteDefine(kOfxParamTypeParametric, "curve", &p), kOfxStatErrUnsupported);
+        descriptor.allowDefine(false);
+        instance = std::make_unique<ParamSet>(descriptor, &effectProps);
+    }
+};
+
+TEST(Parameters, InstancesStartAtTheDefaultAndAnimate) {
+    Params s;
+    Param& amount = *s.instance->find("amount");
+    EXPECT_EQ(amount.valueAt(7), std::vector<double>{0.5});
+    double t0 = 10, t1 = 20;
+    amount.set({0.0}, &t0);
+    amount.set({2.0}, &t1);
+    const OfxParameterSuiteV1& suite = *parameterSuite();
+    double v = -9;
+    EXPECT_EQ(suite.paramGetValueAtTime(amount.handle(), 12.5, &v), kOfxStatOK);
+    EXPECT_DOUBLE_EQ(v, 0.5);  // linear between the keys
+    EXPECT_EQ(suite.paramGetValueAtTime(amount.handle(), 0.0, &v), kOfxStatOK);
+    EXPECT_EQ(v, 0.0);  // before the first key: the first key
+    EXPECT_EQ(suite.paramGetValueAtTime(amount.handle(), 99.0, &v), kOfxStatOK);
+    EXPECT_EQ(v, 2.0);
+    EXPECT_EQ(suite.paramGetIntegral(amount.handle(), 10.0, 20.0, &v), kOfxStatOK);
+    EXPECT_DOUBLE_EQ(v, 10.0);
+    EXPECT_EQ(suite.paramGetDerivative(amount.handle(), 15.0, &v), kOfxStatOK);
+    EXPECT_DOUBLE_EQ(v, 0.2);
+    // Whole-number kinds hold the earlier key.
+    Param& mode = *s.instance->find("mode");
+    mode.set({0}, &t0);
+    mode.set({2}, &t1);
+    int m = -1;
+    EXPECT_EQ(suite.paramGetValueAtTime(mode.handle(), 19.0, &m), kOfxStatOK);
+    EXPECT_EQ(m, 0);
+    // The plug-in's writes stay inside the range; descriptors have no value.
+    EXPECT_EQ(suite.paramSetValue(amount.handle(), 5.0), kOfxStatOK);
+    EXPECT_EQ(amount.valueAt(0), std::vector<double>{2.0});
+    EXPECT_EQ(suite.paramGetValueAtTime(s.descriptor.find("amount")->handle(), 0.0, &v), kOfxStatErrBadHandle);
+}
+
+TEST(Parameters, TheHostChecksKindRangeAndOptions) {
+    Params s;
+    const Param& amount = *s.instance->find("amount");
+    const Param& mode = *s.instance->find("mode");
+    EXPECT_EQ(amount.check({2.0}), "");
+    EXPECT_EQ(amount.check({2.5}), "amount: 2.5 is outside the range -1 to 2");
+    EXPECT_NE(amount.check({NAN}), "");
+    EXPECT_NE(amount.check({1.0, 1.0}), "");
+    EXPECT_EQ(mode.check({2}), "");
+    EXPECT_NE(mode.check({3}), "");
+    EXPECT_NE(mode.check({0.5}), "");
+}
+
+TEST(Images, NegativeRowBytesAddressTheSamePixels) {
+    for (RowOrder order : {RowOrder::BottomUp, RowOrder::TopDown}) {
+        Image img({-3, 7, 5, 11}, Depth::Float, Components::RGBA, order, 12);
+        EXPECT_EQ(std::abs(img.rowBytes()), 8 * 16 + 12);
+        EXPECT_EQ(img.rowBytes() < 0, order == RowOrder::TopDown);
+        auto* base = static_cast<unsigned char*>(img.data());
+        for (int y = 7; y < 11; ++y)
+            EXPECT_EQ(img.pixel(-3, y), base + (y - 7) * img.rowBytes()) << y;
+        EXPECT_EQ(img.pixel(5, 7), nullptr);
+        EXPECT_EQ(img.pixel(-3, 11), nullptr);
+    }
+}
+
+// A stand-in plug-in entry point that exercises the suites from inside an action.
+std::atomic<int> gSpawnedSeen{0};
+std::set<unsigned>* gIndices = nullptr;
+std::mutex gIndicesMutex;
+const OfxMultiThreadSuiteV1* gThreads = nullptr;
+
+void worker(unsigned index, unsigned count, void*) {
+    unsigned asked = 99;
+    gThreads->multiThreadIndex(&asked);
+    EXPECT_EQ(asked, index);
+    EXPECT_EQ(count, 6u);
+    gSpawnedSeen += gThreads->multiThreadIsSpawnedThread();
+    EXPECT_EQ(gThreads->multiThread(worker, 2, nullptr), kOfxStatErrExists);
+    std::lock_guard<std::mutex> lock(gIndicesMutex);
+    gIndices->insert(index);
+}
+
+OfxStatus entry(const char*, const void*, OfxPropertySetHandle, OfxPropertySetHandle) {
+    unsigned cpus = 0;
+    gThreads->multiThreadNumCPUs(&cpus);
+    EXPECT_EQ(cpus, 3u);
+    EXPECT_EQ(gThreads->multiThreadIsSpawnedThread(), 0);
+    return gThreads->multiThread(worker, 6, nullptr);
+}
+
+TEST(MultiThreadSuite, RunsRealThreadsAndReportsErrorsOnDemand) {
+    Options options;
+    options.cpus = 3;
+    Host host(options);
+    const OfxHost* h = host.ofxHost();
+    gThreads = static_cast<const OfxMultiThreadSuiteV1*>(h->fetchSuite(h->host, kOfxMultiThreadSuite, 1));
+    ASSERT_NE(gThreads, nullptr);
+    std::set<unsigned> indices;
+    gIndices = &indices;
+    gSpawnedSeen = 0;
+    EXPECT_EQ(host.call(entry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    EXPECT_EQ(indices, (std::set<unsigned>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(gSpawnedSeen, 6);
+    host.options().multiThreadError = kOfxStatFailed;
+    EXPECT_EQ(host.call(entry, "test", nullptr, nullptr, nullptr), kOfxStatFailed);
+    EXPECT_EQ(host.trace().multiThreadCalls, (std::vector<unsigned>{6, 6}));
+}
+
+const OfxMessageSuiteV2* gMessages = nullptr;
+
+OfxStatus messageEntry(const char*, const void*, OfxPropertySetHandle, OfxPropertySetHandle) {
+    return gMessages->message(nullptr, kOfxMessageError, "kh.test", "value %d of %s", 42, "x");
+}
+
+TEST(FetchSuite, OffersTheSixSuitesAndWithholdsOnRequest) {
+    Options options;
+    options.offerMessageSuite = false;
+    Host host(options);
+    const OfxHost* h = host.ofxHost();
+    for (const char* name : {kOfxPropertySuite, kOfxImageEffectSuite, kOfxParameterSuite, kOfxMemorySuite,
+                             kOfxMultiThreadSuite})
+        EXPECT_NE(h->fetchSuite(h->host, name, 1), nullptr) << name;
+    EXPECT_EQ(h->fetchSuite(h->host, kOfxPropertySuite, 2), nullptr);
+    EXPECT_EQ(h->fetchSuite(h->host, kOfxMessageSuite, 1), nullptr);
+    host.options().offerMessageSuite = true;
+    gMessages = static_cast<const OfxMessageSuiteV2*>(h->fetchSuite(h->host, kOfxMessageSuite, 2));
+    ASSERT_NE(gMessages, nullptr);
+    EXPECT_EQ(host.call(messageEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].type, kOfxMessageError);
+    EXPECT_EQ(host.messages()[0].id, "kh.test");
+    EXPECT_EQ(host.messages()[0].text, "value 42 of x");
+}
+
+}  // namespace
+}  // namespace kh::host
