@@ -10,7 +10,7 @@ namespace OFX {
 ClipDescriptor::ClipDescriptor(const std::string& name, OfxPropertySetHandle props) : name_(name), props_(props) {}
 
 void ClipDescriptor::addSupportedComponent(PixelComponentEnum components) {
-    props_.propAppendString(kOfxImageEffectPropSupportedComponents, pixelComponentString(components));
+    props_.propSetString(kOfxImageEffectPropSupportedComponents, pixelComponentString(components), components_++);
 }
 
 void ClipDescriptor::setSupportsTiles(bool supported) {

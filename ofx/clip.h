@@ -29,6 +29,7 @@ public:
 private:
     std::string name_;
     PropertySet props_;
+    int components_ = 0;
 };
 
 // One image from clipGetImage. The host's image is released when this object

@@ -49,11 +49,11 @@ void ImageEffectDescriptor::setPluginDescription(const std::string& description)
 }
 
 void ImageEffectDescriptor::addSupportedContext(ContextEnum context) {
-    props_.propAppendString(kOfxImageEffectPropSupportedContexts, contextString(context));
+    props_.propSetString(kOfxImageEffectPropSupportedContexts, contextString(context), contexts_++);
 }
 
 void ImageEffectDescriptor::addSupportedBitDepth(BitDepthEnum depth) {
-    props_.propAppendString(kOfxImageEffectPropSupportedPixelDepths, bitDepthString(depth));
+    props_.propSetString(kOfxImageEffectPropSupportedPixelDepths, bitDepthString(depth), depths_++);
 }
 
 void ImageEffectDescriptor::setSingleInstance(bool single) {

@@ -47,7 +47,9 @@ struct InstanceChangedArgs {
 
 // Made by the support layer for one describe or describe-in-context action on
 // the host's descriptor handle; owns the clip and parameter descriptors it
-// hands out. Every setting throws when the host refuses it.
+// hands out. Every setting throws when the host refuses it. List entries are
+// counted by the C++ object, not read back from the host, so a host that
+// describes twice on the same descriptor gets the same lists, not doubled ones.
 class ImageEffectDescriptor : public ParamSetDescriptor {
 public:
     explicit ImageEffectDescriptor(OfxImageEffectHandle handle);
@@ -84,6 +86,8 @@ private:
     OfxImageEffectHandle handle_;
     PropertySet props_;
     OfxParamSetHandle paramSet_ = nullptr;
+    int contexts_ = 0;
+    int depths_ = 0;
     std::vector<std::unique_ptr<ClipDescriptor>> clips_;
 };
 

@@ -57,7 +57,7 @@ void DoubleParamDescriptor::setIncrement(double step) { props_.propSetDouble(kOf
 void DoubleParamDescriptor::setDigits(int digits) { props_.propSetInt(kOfxParamPropDigits, digits); }
 
 void ChoiceParamDescriptor::appendOption(const std::string& option, const std::string& label) {
-    props_.propAppendString(kOfxParamPropChoiceOption, option);
+    props_.propSetString(kOfxParamPropChoiceOption, option, options_++);
     if (!label.empty()) {
         std::string hint = props_.propGetString(kOfxParamPropHint);
         if (!hint.empty()) hint += "\n";
@@ -80,7 +80,7 @@ void RGBParamDescriptor::setDefault(double red, double green, double blue) {
 void GroupParamDescriptor::setOpen(bool open) { props_.propSetInt(kOfxParamPropGroupOpen, open ? 1 : 0); }
 
 void PageParamDescriptor::addChild(const ParamDescriptor& child) {
-    props_.propAppendString(kOfxParamPropPageChild, child.getName());
+    props_.propSetString(kOfxParamPropPageChild, child.getName(), children_++);
 }
 
 ParamSetDescriptor::~ParamSetDescriptor() = default;

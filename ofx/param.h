@@ -1,6 +1,7 @@
 // Parameter descriptors (describe-in-context) and parameter instances (actions
 // of an effect instance). Every setter writes one host property and throws
-// Exception::Suite when the host refuses, except setIcon.
+// Exception::Suite when the host refuses, except setIcon. Options and page
+// children are counted by the descriptor object, as the effect's lists are.
 #pragma once
 
 #include <map>
@@ -68,6 +69,9 @@ public:
     void appendOption(const std::string& option, const std::string& label = "");
     void setDefault(int index);
     int getNOptions() const;
+
+private:
+    int options_ = 0;
 };
 
 class BooleanParamDescriptor : public ValueParamDescriptor {
@@ -92,6 +96,9 @@ class PageParamDescriptor : public ParamDescriptor {
 public:
     using ParamDescriptor::ParamDescriptor;
     void addChild(const ParamDescriptor& child);
+
+private:
+    int children_ = 0;
 };
 
 class PushButtonParamDescriptor : public ParamDescriptor {

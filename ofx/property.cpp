@@ -62,8 +62,4 @@ int PropertySet::propGetDimension(const char* property, bool throwOnFailure) con
     return count;
 }
 
-void PropertySet::propAppendString(const char* property, const std::string& value) const {
-    propSetString(property, value, propGetDimension(property));
-}
-
 }  // namespace OFX

@@ -29,9 +29,6 @@ public:
     void* propGetPointer(const char* property, int index = 0, bool throwOnFailure = true) const;
     int propGetDimension(const char* property, bool throwOnFailure = true) const;
 
-    // Sets the value one past the current last index of a variable-dimension property.
-    void propAppendString(const char* property, const std::string& value) const;
-
 private:
     OfxPropertySetHandle handle_ = nullptr;
 };
