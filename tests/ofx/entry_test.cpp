@@ -216,3 +216,16 @@ TEST_F(EntryTest, HostMessageWithAndWithoutSuite) {
     OFX::Private::hostSuites().message = nullptr;
     EXPECT_EQ(OFX::postHostMessage(kOfxMessageMessage, nullptr, "text"), kOfxStatReplyDefault);
 }
+
+TEST_F(EntryTest, DescribingTwiceOnOneDescriptorKeepsTheLists) {
+    for (int pass = 0; pass < 2; ++pass) {
+        OFX::ImageEffectDescriptor desc(reinterpret_cast<OfxImageEffectHandle>(&effect));
+        desc.addSupportedContext(OFX::eContextFilter);
+        desc.addSupportedContext(OFX::eContextGeneral);
+        desc.addSupportedBitDepth(OFX::eBitDepthFloat);
+    }
+    EXPECT_EQ(effect.props.strings[kOfxImageEffectPropSupportedContexts],
+              (std::vector<std::string>{kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral}));
+    EXPECT_EQ(effect.props.strings[kOfxImageEffectPropSupportedPixelDepths],
+              std::vector<std::string>{kOfxBitDepthFloat});
+}
