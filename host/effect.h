@@ -2,6 +2,7 @@
 // describes them, and instances built from those descriptors.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     Effect* effect;
     bool instance;
     Image* image = nullptr;  // what clipGetImage delivers during the current action
+    double renderScale[2] = {1.0, 1.0};
     std::vector<std::unique_ptr<PropertySet>> fetched;  // this action's image handles
 
     OfxImageClipHandle handle() { return reinterpret_cast<OfxImageClipHandle>(static_cast<Handle*>(this)); }
@@ -45,6 +47,7 @@ public:
     PropertySet props;
     ParamSet params;
     std::vector<std::unique_ptr<Clip>> clips;
+    std::atomic<long> abortQuestions{0};  // of the current render
 
     Clip* findClip(const std::string& name) const;
 

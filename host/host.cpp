@@ -408,14 +408,17 @@ OfxStatus Instance::render(const RenderRequest& r) {
     if (!alive_) throw Error("render on a destroyed instance");
     Host& host = plugin_->host();
     const Access R = Access::HostOnly;
-    host.resetAbortQuestions();
+    effect_->abortQuestions = 0;
 
     Clip* source = effect_->findClip(kOfxImageEffectSimpleSourceClipName);
     Clip* output = effect_->findClip(kOfxImageEffectOutputClipName);
     if (source) source->image = r.source;
     if (output) output->image = r.output;
     for (Clip* c : {source, output}) {
-        if (!c || !c->image) continue;
+        if (!c) continue;
+        c->renderScale[0] = r.renderScale[0];
+        c->renderScale[1] = r.renderScale[1];
+        if (!c->image) continue;
         c->props.setString(kOfxImageEffectPropPixelDepth, {c->image->depthName()});
         c->props.setString(kOfxImageEffectPropComponents, {c->image->componentsName()});
         c->props.setString(kOfxImageClipPropUnmappedPixelDepth, {c->image->depthName()});

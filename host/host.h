@@ -34,7 +34,8 @@ struct Options {
     unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
     // Non-zero: the multi-thread suite answers every multiThread call with this status.
     OfxStatus multiThreadError = kOfxStatOK;
-    // From the (N+1)-th abort question of a render on, the host asks to stop; -1 never.
+    // From the (N+1)-th abort question of a render of one instance on, the host asks to
+    // stop; -1 never.
     long abortAfterRows = -1;
     // While the application sets this (for example on Ctrl-C), every abort question answers yes.
     const std::atomic<bool>* abortFlag = nullptr;
@@ -130,8 +131,6 @@ public:
                    PropertySet* out, double time = 0);
     void record(const std::function<void(Trace&)>& f);
     void addMessage(Message m);
-    long nextAbortQuestion() { return ++abortQuestions_; }
-    void resetAbortQuestions() { abortQuestions_ = 0; }
     void registerImage(PropertySet* image, Clip* clip);
     Clip* releaseImage(PropertySet* image);  // nullptr if not a live image
     bool isActionThread() const;
@@ -143,7 +142,6 @@ private:
     mutable std::mutex mutex_;
     Trace trace_;
     std::vector<Message> messages_;
-    std::atomic<long> abortQuestions_{0};
     std::map<PropertySet*, Clip*> liveImages_;
 };
 

@@ -152,8 +152,7 @@ OfxStatus clipGetImage(OfxImageClipHandle clip, OfxTime time, const OfxRectD*, O
     });
     if (!c->image) return kOfxStatFailed;  // nothing at that time
     auto set = std::make_unique<PropertySet>(host, "image of clip " + c->name);
-    const double scale[2] = {1.0, 1.0};
-    addImageProperties(*set, *c->image, scale);
+    addImageProperties(*set, *c->image, c->renderScale);
     *image = set->handle();
     host->registerImage(set.get(), c);
     c->fetched.push_back(std::move(set));
@@ -193,7 +192,7 @@ int abortQuestion(OfxImageEffectHandle ie) {
         ++t.abortQuestionsByThread[spawned];
         if (onAction) ++t.abortQuestionsOnActionThread;
     });
-    const long n = host->nextAbortQuestion();
+    const long n = ++e->abortQuestions;
     const long limit = host->options().abortAfterRows;
     const std::atomic<bool>* flag = host->options().abortFlag;
     return (limit >= 0 && n > limit) || (flag && flag->load()) ? 1 : 0;
