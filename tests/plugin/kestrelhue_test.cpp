@@ -78,6 +78,25 @@ TEST(Render, AcceptedFrameFetchesAndReleasesBothImagesOnce) {
     for (double time : t.fetchTimes) EXPECT_EQ(time, 3.0);
 }
 
+// The effect declares no GPU rendering; a host that asks for it anyway is refused.
+TEST(Render, GpuRenderRequestsAreUnsupported) {
+    Loaded l = load();
+    for (int gpu = 0; gpu < 3; ++gpu) {
+        SCOPED_TRACE(gpu);
+        Image source = picture(kBounds);
+        Image output = blank(kBounds);
+        const std::vector<unsigned char> before = output.storage();
+        host::RenderRequest r = request(&source, &output);
+        r.openCL = gpu == 0;
+        r.cuda = gpu == 1;
+        r.metal = gpu == 2;
+        l.host->resetTrace();
+        EXPECT_EQ(l.instance->render(r), kOfxStatErrUnsupported);
+        EXPECT_TRUE(output.storage() == before);
+        expectAllReleased(l.host->trace());
+    }
+}
+
 // Several instances rendering at once, as some hosts do, give what each gives alone.
 TEST(Render, InstancesRenderingAtOnceMatchTheirSerialFrames) {
     host::Options options;
