@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "host/effect.h"
 #include "host/module.h"
@@ -143,8 +144,10 @@ OfxStatus Host::call(OfxPluginEntryPoint* entry, const char* action, const void*
 
 // ---- Plugin ------------------------------------------------------------------------------
 
-Plugin::Plugin(Host& host, const std::string& bundlePath, int index) : host_(host), bundlePath_(bundlePath) {
-    module_ = std::make_unique<Module>(Module::binaryInBundle(bundlePath));
+Plugin::Plugin(Host& host, const std::string& bundlePath, int index)
+    : host_(host), bundlePath_(std::filesystem::absolute(bundlePath).lexically_normal().string()) {
+    while (bundlePath_.size() > 1 && (bundlePath_.back() == '/' || bundlePath_.back() == '\\')) bundlePath_.pop_back();
+    module_ = std::make_unique<Module>(Module::binaryInBundle(bundlePath_));
     // Load order of the API: OfxSetHost if offered, then the plug-in records, then setHost.
     if (auto setHost = reinterpret_cast<OfxSetHostFn>(module_->symbol("OfxSetHost"))) {
         if (setHost(host_.ofxHost()) == kOfxStatFailed) throw Error(binaryPath() + " asks to be skipped");

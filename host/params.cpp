@@ -313,10 +313,10 @@ OfxStatus Param::suiteCopy(const Param& from, double offset, const OfxRangeD* ra
 ParamSet::ParamSet(Host* host, PropertySet* effectProps, bool descriptor)
     : Handle(detail::Kind::ParamSet), host_(host), effectProps_(effectProps), descriptor_(descriptor) {}
 
-ParamSet::ParamSet(const ParamSet& d, PropertySet* effectProps)
-    : Handle(detail::Kind::ParamSet), host_(d.host_), effectProps_(effectProps), descriptor_(false) {
+ParamSet::ParamSet(const ParamSet& d, PropertySet* effectProps, bool descriptor)
+    : Handle(detail::Kind::ParamSet), host_(d.host_), effectProps_(effectProps), descriptor_(descriptor) {
     for (const auto& p : d.params_) {
-        params_.push_back(std::make_unique<Param>(*p, true));
+        params_.push_back(std::make_unique<Param>(*p, !descriptor));
         byName_[p->name()] = params_.back().get();
     }
 }

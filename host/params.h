@@ -71,7 +71,8 @@ private:
 class ParamSet : public detail::Handle {
 public:
     ParamSet(Host* host, PropertySet* effectProps, bool descriptor);
-    ParamSet(const ParamSet& descriptor, PropertySet* effectProps);  // the instances of a descriptor set
+    // A copy of a descriptor set: more descriptors (`descriptor`) or the instances of its parameters.
+    ParamSet(const ParamSet& from, PropertySet* effectProps, bool descriptor = false);
 
     Param* find(const std::string& name) const;
     const std::vector<std::unique_ptr<Param>>& all() const { return params_; }

@@ -49,7 +49,7 @@ Effect::Effect(const Effect& d, const std::string& ctx)
       context(ctx),
       instance(false),
       props(d.props),
-      params(d.host, &props, true) {}
+      params(d.params, &props, true) {}  // parameters defined in Describe belong to every context
 
 Effect::Effect(const Effect& d, void* pluginHandle, bool)
     : Handle(detail::Kind::Effect),
