@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+struct RenderCliPixels {
+    static std::vector<float> read(const fs::path& file, int* width = nullptr, int* height = nullptr) {
+        auto in = OIIO::ImageInput::open(file.string());
+        if (!in) return {};
+        const OIIO::ImageSpec& spec = in->spec();
+        std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
+        in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
+        if (width) *width = spec.width;
+        if (height) *height = spec.height;
+        return pixels;
+    }
+};
 
 struct Result {
     int status;
@@ -64,20 +78,25 @@ protected:
     }
 
     static std::vector<float> readFloats(const fs::path& file, int* width = nullptr, int* height = nullptr) {
-        auto in = OIIO::ImageInput::open(file.string());
-        if (!in) return {};
-        const OIIO::ImageSpec& spec = in->spec();
-        std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
-        in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
-        if (width) *width = spec.width;
-        if (height) *height = spec.height;
-        return pixels;
+        return RenderCliPixels::read(file, width, height);
     }
 
     fs::path dir_;
 };
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Pixels, not bytes: the files carry the time they were written.
+::testing::AssertionResult samePixels(const fs::path& a, const fs::path& b) {
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    const std::vector<float> pa = RenderCliPixels::read(a, &wa, &ha), pb = RenderCliPixels::read(b, &wb, &hb);
+    if (pa.empty() || wa != wb || ha != hb || pa.size() != pb.size())
+        return ::testing::AssertionFailure() << a << " and " << b << " differ in size or could not be read";
+    for (size_t i = 0; i < pa.size(); ++i)
+        if (std::memcmp(&pa[i], &pb[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure() << "first difference at float " << i << ": " << pa[i] << " vs " << pb[i];
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(RenderCli, DefaultRenderReturnsTheInputUpToRounding) {
     const fs::path in = makePicture("in.exr");
@@ -92,8 +111,8 @@ TEST_F(RenderCli, ChoiceByTextAndByIndexGiveTheSameFile) {
     const fs::path in = makePicture("in.exr");
     ASSERT_EQ(run(q(in) + " " + q(path("a.exr")) + " --set 'look=Film - Warm Print'").status, 0);
     ASSERT_EQ(run(q(in) + " " + q(path("b.exr")) + " --set look=2").status, 0);
-    EXPECT_EQ(slurp(path("a.exr")), slurp(path("b.exr")));
-    EXPECT_NE(slurp(path("a.exr")), slurp(in));
+    EXPECT_TRUE(samePixels(path("a.exr"), path("b.exr")));
+    EXPECT_FALSE(samePixels(path("a.exr"), in));
 }
 
 TEST_F(RenderCli, BadValuesExitWithStatus2NameTheParameterAndWriteNothing) {
@@ -129,19 +148,18 @@ TEST_F(RenderCli, PresetFileSetsManyValues) {
     std::ofstream(path("look.txt")) << "# warm\nlook = Film - Warm Print\nexposure = 0.5\n";
     ASSERT_EQ(run(q(in) + " " + q(path("a.exr")) + " --preset " + q(path("look.txt"))).status, 0);
     ASSERT_EQ(run(q(in) + " " + q(path("b.exr")) + " --set look=2 --set exposure=0.5").status, 0);
-    EXPECT_EQ(slurp(path("a.exr")), slurp(path("b.exr")));
+    EXPECT_TRUE(samePixels(path("a.exr"), path("b.exr")));
 }
 
 TEST_F(RenderCli, GrainMovesFrameToFrameAndRepeatsExactly) {
     const fs::path in = makePicture("in.exr", 64, 32);
     const std::string args = q(in) + " " + q(path("out.%04d.exr")) + " --frames 1-3 --set grain=1";
     ASSERT_EQ(run(args).status, 0);
-    const std::string f1 = slurp(path("out.0001.exr")), f2 = slurp(path("out.0002.exr")),
-                      f3 = slurp(path("out.0003.exr"));
-    EXPECT_NE(f1, f2);
-    EXPECT_NE(f2, f3);
+    EXPECT_FALSE(samePixels(path("out.0001.exr"), path("out.0002.exr")));
+    EXPECT_FALSE(samePixels(path("out.0002.exr"), path("out.0003.exr")));
+    fs::rename(path("out.0002.exr"), path("first.exr"));
     ASSERT_EQ(run(args).status, 0);
-    EXPECT_EQ(slurp(path("out.0002.exr")), f2);
+    EXPECT_TRUE(samePixels(path("out.0002.exr"), path("first.exr")));
 }
 
 TEST_F(RenderCli, ThreadCountDoesNotChangeThePicture) {
@@ -149,7 +167,7 @@ TEST_F(RenderCli, ThreadCountDoesNotChangeThePicture) {
     const std::string grade = " --set grain=0.5 --set dustAmount=0.5 --set 'look=Stylized - Copper Teal'";
     ASSERT_EQ(run(q(in) + " " + q(path("one.exr")) + " --threads 1" + grade).status, 0);
     ASSERT_EQ(run(q(in) + " " + q(path("eight.exr")) + " --threads 8" + grade).status, 0);
-    EXPECT_EQ(slurp(path("one.exr")), slurp(path("eight.exr")));
+    EXPECT_TRUE(samePixels(path("one.exr"), path("eight.exr")));
 }
 
 TEST_F(RenderCli, ListShowsEveryGroupInPageOrder) {
