@@ -1,0 +1,80 @@
+// The plug-in shell through the test host and the real binary interface: what
+// an instance per frame costs, and a full-HD render on 1, 4 and 16 CPUs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "host/host.h"
+
+namespace {
+
+using kh::host::Host;
+using kh::host::Image;
+using kh::host::Options;
+
+void fill(Image& image) {
+    for (int y = image.bounds().y1; y < image.bounds().y2; ++y)
+        for (int x = image.bounds().x1; x < image.bounds().x2; ++x) {
+            float* p = image.floatPixel(x, y);
+            p[0] = 0.001f * float(x % 997);
+            p[1] = 0.001f * float(y % 991);
+            p[2] = 0.18f;
+            p[3] = 1.0f;
+        }
+}
+
+// Create, render a small frame, destroy: hosts that keep no instance between frames.
+void BM_InstancePerFrame(benchmark::State& state) {
+    Host host;
+    auto plugin = host.open(KH_BENCH_BUNDLE);
+    Image source({0, 0, 64, 32});
+    Image output({0, 0, 64, 32});
+    fill(source);
+    kh::host::RenderRequest request;
+    request.source = &source;
+    request.output = &output;
+    for (auto _ : state) {
+        auto instance = plugin->createInstance();
+        if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
+        instance->destroy();
+    }
+}
+BENCHMARK(BM_InstancePerFrame)->Unit(benchmark::kMicrosecond);
+
+// The same small frame on one kept instance, for comparison.
+void BM_SmallFrame(benchmark::State& state) {
+    Host host;
+    auto plugin = host.open(KH_BENCH_BUNDLE);
+    auto instance = plugin->createInstance();
+    Image source({0, 0, 64, 32});
+    Image output({0, 0, 64, 32});
+    fill(source);
+    kh::host::RenderRequest request;
+    request.source = &source;
+    request.output = &output;
+    for (auto _ : state) {
+        if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
+    }
+}
+BENCHMARK(BM_SmallFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFullHD(benchmark::State& state) {
+    Options options;
+    options.cpus = static_cast<unsigned>(state.range(0));
+    Host host(options);
+    auto plugin = host.open(KH_BENCH_BUNDLE);
+    auto instance = plugin->createInstance();
+    Image source({0, 0, 1920, 1080});
+    Image output({0, 0, 1920, 1080});
+    fill(source);
+    kh::host::RenderRequest request;
+    request.source = &source;
+    request.output = &output;
+    for (auto _ : state) {
+        if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+BENCHMARK(BM_RenderFullHD)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
