@@ -63,9 +63,13 @@ OfxRectI rectI(const PropertySet& props, const char* property) {
                     props.propGetInt(property, 3)};
 }
 
+// Arguments the effect does not depend on are read leniently, so that a host
+// that leaves one out still gets its action answered; those it needs (time,
+// window, the changed parameter's type and name) fail the action when missing.
 OfxPointD renderScale(const PropertySet& props) {
-    return OfxPointD{props.propGetDouble(kOfxImageEffectPropRenderScale, 0),
-                     props.propGetDouble(kOfxImageEffectPropRenderScale, 1)};
+    if (props.propGetDimension(kOfxImageEffectPropRenderScale, false) < 2) return OfxPointD{1.0, 1.0};
+    return OfxPointD{props.propGetDouble(kOfxImageEffectPropRenderScale, 0, false),
+                     props.propGetDouble(kOfxImageEffectPropRenderScale, 1, false)};
 }
 
 // Arguments of newer API levels may be absent: absent means off.
@@ -109,8 +113,8 @@ OfxStatus instanceChangedAction(ImageEffect& effect, const PropertySet& in) {
     const std::string type = in.propGetString(kOfxPropType);
     const std::string name = in.propGetString(kOfxPropName);
     InstanceChangedArgs args;
-    args.reason = changeReasonEnum(in.propGetString(kOfxPropChangeReason));
-    args.time = in.propGetDouble(kOfxPropTime);
+    args.reason = changeReasonEnum(in.propGetString(kOfxPropChangeReason, 0, false));
+    args.time = in.propGetDouble(kOfxPropTime, 0, false);
     args.renderScale = renderScale(in);
     if (type == kOfxTypeParameter) {
         effect.changedParam(args, name);
@@ -174,7 +178,7 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
     }
     if (action == kOfxActionBeginInstanceChanged || action == kOfxActionEndInstanceChanged) {
         ImageEffect* effect = instance(effectHandle(handle));
-        const InstanceChangeReason reason = changeReasonEnum(in.propGetString(kOfxPropChangeReason));
+        const InstanceChangeReason reason = changeReasonEnum(in.propGetString(kOfxPropChangeReason, 0, false));
         if (action == kOfxActionBeginInstanceChanged) {
             effect->beginChanged(reason);
         } else {

@@ -162,6 +162,10 @@ TEST_F(EntryTest, InstanceLifecycleAndReplies) {
     fake::FakeProps partial = in;
     partial.ints.erase(kOfxImageEffectPropRenderWindow);
     EXPECT_EQ(call(kOfxImageEffectActionRender, partial.handle()), kOfxStatErrUnknown);
+    // ... while one without the render scale, which the effect does not use, still renders.
+    partial = in;
+    partial.doubles.erase(kOfxImageEffectPropRenderScale);
+    EXPECT_EQ(call(kOfxImageEffectActionRender, partial.handle()), kOfxStatOK);
 
     out.strings[kOfxPropName] = {""};
     out.doubles[kOfxPropTime] = {4.0};
@@ -183,9 +187,7 @@ TEST_F(EntryTest, InstanceLifecycleAndReplies) {
     fake::FakeProps changed;
     changed.strings[kOfxPropType] = {kOfxTypeParameter};
     changed.strings[kOfxPropName] = {"someButton"};
-    changed.strings[kOfxPropChangeReason] = {kOfxChangeUserEdited};
-    changed.doubles[kOfxPropTime] = {0.0};
-    changed.doubles[kOfxImageEffectPropRenderScale] = {1.0, 1.0};
+    // Only what the effect needs: the reason, time and scale are left out.
     EXPECT_EQ(call(kOfxActionBeginInstanceChanged, changed.handle()), kOfxStatOK);
     EXPECT_EQ(call(kOfxActionInstanceChanged, changed.handle()), kOfxStatOK);
     EXPECT_EQ(call(kOfxActionEndInstanceChanged, changed.handle()), kOfxStatOK);
