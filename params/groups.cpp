@@ -186,7 +186,7 @@ static_assert(optionsInOrder(kSpaceOptions, kSpaceLinearRec709 + 1), "Input colo
 // Columns: script name, label, default, then for doubles min, max, increment,
 // and last the hint where there is one.
 
-constexpr ParamSpec kLooks[] = {
+constexpr ParamRow kLooks[] = {
     choiceParam("look", "Look", kLookOptions, kLookNeutral),
     choiceParam("film", "Film Foundation", kFilmOptions, kFilmNeutral),
     choiceParam("negativeStock", "Film Foundation - Kodak Negative", kNegativeStockOptions, kNegativeOff,
@@ -206,13 +206,13 @@ constexpr ParamSpec kLooks[] = {
     booleanParam("bypass", "Bypass", false),
 };
 
-constexpr ParamSpec kMovie[] = {
+constexpr ParamRow kMovie[] = {
     choiceParam("movieLook", "Movie Look", kMovieLookOptions, kMovieNone,
                 "Original cinematic grades inspired by genres; not official film or studio LUTs."),
     doubleParam("movieMix", "Movie Look Amount", 1, 0, 1, 0.01),
 };
 
-constexpr ParamSpec kLight[] = {
+constexpr ParamRow kLight[] = {
     doubleParam("exposure", "Exposure", 0, -8, 8, 0.01, "Scene-linear exposure in stops."),
     doubleParam("contrast", "Contrast", 0, -100, 100, 1),
     doubleParam("highlightStops", "Highlights", 0, -100, 100, 1,
@@ -234,7 +234,7 @@ constexpr const char* kCurveHint =
     "Master and RGB curves. Identity points preserve the signal.";
 
 // A point is the curve's output at its input, so each default is that input.
-constexpr ParamSpec kCurves[] = {
+constexpr ParamRow kCurves[] = {
     choiceParam("curvePreset", "Curve Preset", kCurvePresetOptions, kCurveIdentity, kCurveHint),
     doubleParam("curveMix", "Curve Amount", 1, 0, 1, 0.01, kCurveHint),
     doubleParam("curveMasterBlack", "Master Black", 0, -0.5, 1.5, 0.01, kCurveHint),
@@ -259,12 +259,12 @@ constexpr ParamSpec kCurves[] = {
     doubleParam("curveBlueWhite", "Blue White", 1, -0.5, 1.5, 0.01, kCurveHint),
 };
 
-constexpr ParamSpec kBalance[] = {
+constexpr ParamRow kBalance[] = {
     doubleParam("temp", "Temperature", 0, -2, 2, 0.01),
     doubleParam("tint", "Tint", 0, -2, 2, 0.01),
 };
 
-constexpr ParamSpec kLinear[] = {
+constexpr ParamRow kLinear[] = {
     choiceParam("colourResponse", "Saturation Processing", kColourResponseOptions, kResponseLinearLight,
                 "Linear light applies saturation around luminance after decoding, then re-encodes. Legacy retains "
                 "the previous perceptual response."),
@@ -273,7 +273,7 @@ constexpr ParamSpec kLinear[] = {
     doubleParam("colourBlue", "Blue Colour", 0, -1, 1, 0.01),
 };
 
-constexpr ParamSpec kDensity[] = {
+constexpr ParamRow kDensity[] = {
     booleanParam("densityOn", "Enable Density", true),
     doubleParam("density", "Global Density", 0, -3, 3, 0.01),
     doubleParam("densRed", "Red Density", 0, -1.5, 1.5, 0.01),
@@ -284,7 +284,7 @@ constexpr ParamSpec kDensity[] = {
     doubleParam("densMagenta", "Magenta Density", 0, -1.5, 1.5, 0.01),
 };
 
-constexpr ParamSpec kSkin[] = {
+constexpr ParamRow kSkin[] = {
     booleanParam("skinOn", "Enable Skin", true),
     doubleParam("skinRadiance", "Radiant Skin", 0, 0, 2, 0.01),
     doubleParam("skinRosy", "Rosy Skin", 0, 0, 1, 0.01),
@@ -298,12 +298,12 @@ constexpr ParamSpec kSkin[] = {
     doubleParam("skinMix", "Skin Blend", 1, 0, 1, 0.01),
 };
 
-constexpr ParamSpec kSaturation[] = {
+constexpr ParamRow kSaturation[] = {
     doubleParam("saturation", "Saturation", 1, 0, 3, 0.01),
     doubleParam("vibrance", "Vibrance", 0, -1, 1, 0.01),
 };
 
-constexpr ParamSpec kNature[] = {
+constexpr ParamRow kNature[] = {
     doubleParam("folExposure", "Foliage Exposure Stops", 0, -2, 2, 0.01),
     doubleParam("folSat", "Foliage Saturation", 1, 0, 2, 0.01),
     doubleParam("folDepth", "Foliage Depth", 0, -1, 1, 0.01),
@@ -314,7 +314,7 @@ constexpr ParamSpec kNature[] = {
     doubleParam("skyHue", "Sky Hue Degrees", 0, -45, 45, 0.1),
 };
 
-constexpr ParamSpec kSplit[] = {
+constexpr ParamRow kSplit[] = {
     booleanParam("splitOn", "Split Toning - Enable", true),
     doubleParam("splitStrength", "Split Toning - Strength", 1, 0, 4, 0.01),
     doubleParam("shadowHue", "Shadow Tone Hue", 210, 0, 360, 1),
@@ -326,7 +326,7 @@ constexpr ParamSpec kSplit[] = {
     doubleParam("splitMix", "Split Toning - Blend", 1, 0, 1, 0.01),
 };
 
-constexpr ParamSpec kFilm[] = {
+constexpr ParamRow kFilm[] = {
     doubleParam("filmMix", "Film Blend", 1, 0, 1, 0.01),
     doubleParam("stockExposure", "Film Foundation - Exposure Stops", 0, -3, 3, 0.1),
     doubleParam("modeMix", "Film Mode Blend", 1, 0, 1, 0.01),
@@ -342,7 +342,7 @@ constexpr ParamSpec kFilm[] = {
     doubleParam("vignette", "Vignette Stops", 0, 0, 2, 0.01),
 };
 
-constexpr ParamSpec kGlow[] = {
+constexpr ParamRow kGlow[] = {
     doubleParam("glowOpacity", "Glow Opacity", 0, 0, 1, 0.01),
     colourParam("glowColour", "Glow Colour", 1, 0.8, 0.55),
     doubleParam("glowRadius", "Glow Radius", 24, 1, 180, 0.01,
@@ -350,7 +350,7 @@ constexpr ParamSpec kGlow[] = {
     doubleParam("glowThreshold", "Glow Threshold", 0.6, 0, 4, 0.01),
 };
 
-constexpr ParamSpec kDust[] = {
+constexpr ParamRow kDust[] = {
     doubleParam("dustAmount", "Dust Amount", 0, 0, 1, 0.01),
     doubleParam("dustOpacity", "Dust Opacity", 0.5, 0, 1, 0.01),
     doubleParam("dustSize", "Dust Size", 1, 0.25, 5, 0.01),
@@ -361,7 +361,7 @@ constexpr ParamSpec kDust[] = {
     colourParam("dustColour", "Dust Colour", 0.85, 0.8, 0.68),
 };
 
-constexpr ParamSpec kSetup[] = {
+constexpr ParamRow kSetup[] = {
     choiceParam("space", "Input Colour Space", kSpaceOptions, kSpaceRec709Gamma24,
                 "Set to the actual signal entering this node; camera log needs a CST first. Output keeps the same "
                 "encoding."),
@@ -369,11 +369,11 @@ constexpr ParamSpec kSetup[] = {
 
 }  // namespace
 
-const ButtonSpec kAboutButton = {"kestrelhueAbout", "About KestrelHue", "KestrelHue", "About KestrelHue",
+const ButtonRow kAboutButton = {"kestrelhueAbout", "About KestrelHue", "KestrelHue", "About KestrelHue",
                                  "Open the KestrelHue brand and version panel.", "KestrelHue-logo.png"};
 
 // Only "Looks and Presets" and "Light" start open.
-const GroupSpec kParameterGroups[] = {
+const GroupRow kParameterGroups[] = {
     groupOf("group_looks", "Looks and Presets", true, kLooks),
     groupOf("group_movie", "Movie Looks", false, kMovie),
     groupOf("group_light", "Light", true, kLight),

@@ -14,7 +14,7 @@ struct ParamOption {
     const char* text;
 };
 
-struct ParamSpec {
+struct ParamRow {
     ParamKind kind;
     const char* name;
     const char* label;
@@ -25,15 +25,15 @@ struct ParamSpec {
     const char* hint;  // nullptr: no hint is set
 };
 
-struct GroupSpec {
+struct GroupRow {
     const char* name;
     const char* label;
     bool open;
-    const ParamSpec* members;
+    const ParamRow* members;
     size_t memberCount;
 };
 
-struct ButtonSpec {
+struct ButtonRow {
     const char* name;
     const char* label;
     const char* shortLabel;
@@ -44,27 +44,27 @@ struct ButtonSpec {
 
 // Row builders, so that each table reads like the page it describes.
 template <size_t N>
-constexpr ParamSpec choiceParam(const char* name, const char* label, const ParamOption (&options)[N], int32_t index,
+constexpr ParamRow choiceParam(const char* name, const char* label, const ParamOption (&options)[N], int32_t index,
                                 const char* hint = nullptr) {
-    return ParamSpec{ParamKind::Choice, name, label, {double(index), 0, 0}, 0, 0, 0, options, N, hint};
+    return ParamRow{ParamKind::Choice, name, label, {double(index), 0, 0}, 0, 0, 0, options, N, hint};
 }
 
-constexpr ParamSpec booleanParam(const char* name, const char* label, bool on) {
-    return ParamSpec{ParamKind::Boolean, name, label, {on ? 1.0 : 0.0, 0, 0}, 0, 0, 0, nullptr, 0, nullptr};
+constexpr ParamRow booleanParam(const char* name, const char* label, bool on) {
+    return ParamRow{ParamKind::Boolean, name, label, {on ? 1.0 : 0.0, 0, 0}, 0, 0, 0, nullptr, 0, nullptr};
 }
 
-constexpr ParamSpec doubleParam(const char* name, const char* label, double value, double min, double max, double step,
+constexpr ParamRow doubleParam(const char* name, const char* label, double value, double min, double max, double step,
                                 const char* hint = nullptr) {
-    return ParamSpec{ParamKind::Double, name, label, {value, 0, 0}, min, max, step, nullptr, 0, hint};
+    return ParamRow{ParamKind::Double, name, label, {value, 0, 0}, min, max, step, nullptr, 0, hint};
 }
 
-constexpr ParamSpec colourParam(const char* name, const char* label, double red, double green, double blue) {
-    return ParamSpec{ParamKind::Colour, name, label, {red, green, blue}, 0, 0, 0, nullptr, 0, nullptr};
+constexpr ParamRow colourParam(const char* name, const char* label, double red, double green, double blue) {
+    return ParamRow{ParamKind::Colour, name, label, {red, green, blue}, 0, 0, 0, nullptr, 0, nullptr};
 }
 
 template <size_t N>
-constexpr GroupSpec groupOf(const char* name, const char* label, bool open, const ParamSpec (&members)[N]) {
-    return GroupSpec{name, label, open, members, N};
+constexpr GroupRow groupOf(const char* name, const char* label, bool open, const ParamRow (&members)[N]) {
+    return GroupRow{name, label, open, members, N};
 }
 
 // True when every option stands at the position its value names and the list
@@ -79,6 +79,6 @@ constexpr bool optionsInOrder(const ParamOption (&options)[N], int32_t count) {
 }
 
 // The page "Controls": the about button first, then the groups in page order.
-extern const ButtonSpec kAboutButton;
-extern const GroupSpec kParameterGroups[];
+extern const ButtonRow kAboutButton;
+extern const GroupRow kParameterGroups[];
 extern const size_t kParameterGroupCount;

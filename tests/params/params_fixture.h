@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include "host/host.h"
 #include "kernel/types.h"
@@ -36,13 +40,8 @@ inline Loaded load(const char* bundle = KH_TEST_BUNDLE, host::Options options = 
 class Probe {
 public:
     Probe() : loaded_(load(KH_PROBE_BUNDLE)) {
-        // The module is already loaded by the host: this only finds it again.
-        module_ = dlopen(loaded_.plugin->binaryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (module_) snapshot_ = reinterpret_cast<SnapshotFn>(dlsym(module_, "khProbeSnapshot"));
+        snapshot_ = reinterpret_cast<SnapshotFn>(symbolOfLoaded(loaded_.plugin->binaryPath(), "khProbeSnapshot"));
         if (!snapshot_) ADD_FAILURE() << "probe module without khProbeSnapshot";
-    }
-    ~Probe() {
-        if (module_) dlclose(module_);
     }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
@@ -61,8 +60,21 @@ public:
 
 private:
     using SnapshotFn = int (*)(void*, double, KHParams*);
+    // The host has loaded the module already: find that copy, never load another.
+    static void* symbolOfLoaded(const std::string& path, const char* name) {
+#ifdef _WIN32
+        HMODULE module = GetModuleHandleA(path.c_str());
+        return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+#else
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!module) return nullptr;
+        void* symbol = dlsym(module, name);
+        dlclose(module);  // drops only the reference taken here
+        return symbol;
+#endif
+    }
+
     Loaded loaded_;
-    void* module_ = nullptr;
     SnapshotFn snapshot_ = nullptr;
 };
 
@@ -112,13 +124,14 @@ inline const Field* field(const std::string& name) {
     return nullptr;
 }
 
-// Field `f` of `p` as the host's values would set it: choices and booleans as
-// 32-bit integers, doubles and colour components rounded to float.
+// The bytes of field `f` in `p`.
 inline std::vector<unsigned char> fieldBytes(const KHParams& p, const Field& f) {
     const auto* base = reinterpret_cast<const unsigned char*>(&p) + f.offset;
     return std::vector<unsigned char>(base, base + f.size);
 }
 
+// The bytes a field holds for the host's values of a parameter of `kind`:
+// choices and booleans as 32-bit integers, doubles and colours rounded to float.
 inline std::vector<unsigned char> encoded(const std::string& kind, const std::vector<double>& values) {
     std::vector<unsigned char> bytes;
     for (double v : values) {
