@@ -55,8 +55,8 @@ public:
         if (!data_ || pixelBytes_ == 0 || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2)
             return nullptr;
         return static_cast<unsigned char*>(data_) +
-               static_cast<ptrdiff_t>(y - bounds_.y1) * rowBytes_ +
-               static_cast<ptrdiff_t>(x - bounds_.x1) * pixelBytes_;
+               (static_cast<ptrdiff_t>(y) - bounds_.y1) * rowBytes_ +
+               (static_cast<ptrdiff_t>(x) - bounds_.x1) * pixelBytes_;
     }
 
 private:

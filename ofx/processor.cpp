@@ -59,8 +59,7 @@ OfxRectI ImageProcessor::band(const OfxRectI& window, unsigned int index, unsign
     const int64_t k = std::max<int64_t>(1, (height + n - 1) / n);
     const int64_t start = std::min<int64_t>(int64_t(index) * k, height);
     const int64_t end = std::min<int64_t>((int64_t(index) + 1) * k, height);
-    return OfxRectI{window.x1, static_cast<int>(window.y1 + start), window.x2,
-                    static_cast<int>(window.y1 + std::max(start, end))};
+    return OfxRectI{window.x1, static_cast<int>(window.y1 + start), window.x2, static_cast<int>(window.y1 + end)};
 }
 
 unsigned int ImageProcessor::hostCPUCount() {
@@ -79,7 +78,8 @@ void ImageProcessor::multiThreadFunction(unsigned int threadId, unsigned int nTh
 void ImageProcessor::multiThread(unsigned int nThreads) {
     const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
     if (nThreads <= 1 || !suite) {
-        for (unsigned int i = 0; i < std::max(1u, nThreads); ++i) multiThreadFunction(i, std::max(1u, nThreads));
+        const unsigned int n = std::max(1u, nThreads);
+        for (unsigned int i = 0; i < n; ++i) multiThreadFunction(i, n);
         return;
     }
     BandRun run{this, {}, nullptr};
