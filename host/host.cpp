@@ -95,11 +95,6 @@ void Host::resetTrace() {
     trace_ = Trace();
 }
 
-void Host::record(const std::function<void(Trace&)>& f) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    f(trace_);
-}
-
 void Host::addMessage(Message m) {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.push_back(std::move(m));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,7 +128,11 @@ public:
     const OfxHost* ofxHost() const { return &ofxHost_; }
     OfxStatus call(OfxPluginEntryPoint* entry, const char* action, const void* handle, PropertySet* in,
                    PropertySet* out, double time = 0);
-    void record(const std::function<void(Trace&)>& f);
+    template <typename F>
+    void record(F&& f) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        f(trace_);
+    }
     void addMessage(Message m);
     void registerImage(PropertySet* image, Clip* clip);
     Clip* releaseImage(PropertySet* image);  // nullptr if not a live image
