@@ -64,6 +64,12 @@ TEST(Density, HueWeightsAreSmoothBumpsThatShareTheCircle) {
     EXPECT_NEAR(w[1], 0.5f, 1e-6);
     for (int j = 2; j < 6; ++j) EXPECT_EQ(w[j], 0.0f) << j;
 
+    // Off the midpoint the weights follow smoothstep, not a straight line: at hue
+    // 0.03 red has u = 0.82 and yellow u = 0.18.
+    kh_density_weights(0.03f, w);
+    EXPECT_NEAR(w[0], 0.914464f, 1e-6);
+    EXPECT_NEAR(w[1], 0.085536f, 1e-6);
+
     for (int j = 0; j < 6; ++j) {
         kh_density_weights(j / 6.0f, w);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(w[i], i == j ? 1.0f : 0.0f, 1e-6) << j << " " << i;
