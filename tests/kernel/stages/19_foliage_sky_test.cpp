@@ -72,6 +72,12 @@ TEST(Foliage, ExposureAndContrastAct) {
     EXPECT_GT(kh_foliage(bright, kFoliage, p).y, bright.y);
     EXPECT_LT(kh_foliage(dark, kFoliage, p).y, dark.y);
     EXPECT_TRUE(std::isfinite(kh_foliage(grey(0.0f), kFoliage, p).x));
+
+    // The exponent is the contrast minus 1: linear grey 0.36 at contrast 1.5 gains
+    // (sqrt(0.36^2 + 0.000009) / 0.180025)^0.5 = 1.4141399.
+    p.folContrast = 1.5f;
+    const float3 out = kh_working_decode(kh_foliage(kh_working_encode(grey(0.36f)), kFoliage, p));
+    EXPECT_COLOUR_NEAR(out, grey(0.36f * 1.4141399f), 2e-6);
 }
 
 TEST(Foliage, UnknownStyleAddsNothingButStillRuns) {
