@@ -53,6 +53,12 @@ TEST(Vignette, CornersReachTheFullStops) {
         EXPECT_GT(mid, k.gain);
         EXPECT_LT(mid, 1.0f);
     }
+    // Between the inner ellipse and the rim: (1600, 540) of 1920 x 1080 has q = 0.44514,
+    // t = (q - 0.2) / 1.4 = 0.1751 and smoothstep(t) = 0.0812429, so 2 stops give
+    // 2 ^ (-0.0812429 x 2 / 2.4).
+    KHParams two = neutralParams();
+    two.vignette = 2.0f;
+    EXPECT_NEAR(kh_vignette_grain(kGrey, 1600, 540, 1920, 1080, 0, two).y / kGrey.y, 0.9541563f, 1e-6f);
 }
 
 TEST(Grain, HashValues) {
@@ -89,6 +95,25 @@ TEST(Grain, LatticeValueAtTheOriginOfFrameZero) {
     const float3 out = kh_vignette_grain({0.0f, 0.0f, 0.0f}, 0, 0, 1920, 1080, 0, p);
     EXPECT_FLOAT_EQ(out.x, 0.045f * L);
     EXPECT_TRUE(sameBits(float3{out.x, out.x, out.x}, out));  // no chroma: one grain for all channels
+}
+
+TEST(Grain, LatticeKeysCombineCornerFrameAndLayer) {
+    // Cell 1 at 1080 lines: pixel (37, 21) sits on its lattice corner, so each layer's
+    // noise is that corner's value. Key = 37 x 1973 + 21 x 9277 + 5 x 26699 + 911 + k x 31847.
+    KHParams p = neutralParams();
+    p.grain = 1.0f;
+    p.grainSize = 1.0f;
+    const float3 black{0.0f, 0.0f, 0.0f};
+    auto layer = [](uint32_t k) {
+        return static_cast<float>(kh_grain_hash(402224u + k * 31847u)) * 5.9604645e-08f - 0.5f;
+    };
+    p.grainChroma = 0.0f;  // luminance layer 0 on every channel
+    EXPECT_FLOAT_EQ(kh_vignette_grain(black, 37, 21, 1920, 1080, 5, p).y, 0.045f * layer(0));
+    p.grainChroma = 1.0f;  // layers 1, 2, 3 on red, green, blue
+    const float3 out = kh_vignette_grain(black, 37, 21, 1920, 1080, 5, p);
+    EXPECT_FLOAT_EQ(out.x, 0.045f * layer(1));
+    EXPECT_FLOAT_EQ(out.y, 0.045f * layer(2));
+    EXPECT_FLOAT_EQ(out.z, 0.045f * layer(3));
 }
 
 TEST(Grain, AmplitudeFallsWithLumaAndChromaSeparatesTheChannels) {
