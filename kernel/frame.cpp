@@ -28,7 +28,21 @@
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
     (void)width;
-    return KHPrepared{kh_lens_prepare(params, height), kh_glow_prepare(params, height)};
+    return KHPrepared{kh_lens_prepare(params, height), kh_glow_prepare(params, height), KHSource{}};
+}
+
+bool kh_wants_linear_source(const KHParams& params) {
+    return params.space != kSpaceLinearRec709 && (kh_lens_active(params) || kh_glow_active(params));
+}
+
+void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row) {
+    for (int32_t x = 0; x < source.width(); ++x) {
+        const float3 c = kh_decode(source.at(x, y), space);
+        row[4 * x + 0] = c.x;
+        row[4 * x + 1] = c.y;
+        row[4 * x + 2] = c.z;
+        row[4 * x + 3] = 0.0f;
+    }
 }
 
 float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red, KHTex green, KHTex blue,
@@ -46,8 +60,9 @@ float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red,
     if (p.view == kViewGreyRamp) {
         c = kh_grey_ramp(c, x, width, p);
     } else {
-        c = kh_lens(c, src, x, y, p, prepared.lens);
-        c = kh_glow(c, src, x, y, p, prepared.glow);
+        const KHSource& samples = prepared.linearSource.linear ? prepared.linearSource : src;
+        c = kh_lens(c, samples, x, y, p, prepared.lens);
+        c = kh_glow(c, samples, x, y, p, prepared.glow);
     }
     c = kh_exposure(c, p);
     c = kh_white_balance(c, p);

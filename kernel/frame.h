@@ -5,6 +5,7 @@
 
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
+#include "kernel/source.h"
 #include "kernel/types.h"
 
 // Values that depend only on the snapshot and the image size, computed once per
@@ -12,9 +13,21 @@
 struct KHPrepared {
     KHLensTaps lens;
     KHGlowTaps glow;
+    // When `linearSource.linear` is set, the neighbourhood stages sample this
+    // copy of the source, decoded once per render, instead of decoding up to 97
+    // samples per pixel. The driver owns the copy.
+    KHSource linearSource;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
+
+// True when the lens pre-pass or the glow sample neighbours through a decoding
+// that a linear copy of the source would save.
+bool kh_wants_linear_source(const KHParams& params);
+
+// Decodes row y of the source from `space` into `row`: width pixels of four
+// floats (red, green, blue, 0), the layout of an RGBA image row.
+void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row);
 
 // Grades the pixel at image-relative (x, y); returns red, green, blue in the
 // encoding named by params.space, the same encoding the source arrived in.

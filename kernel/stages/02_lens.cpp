@@ -45,14 +45,18 @@ KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height) {
     return taps;
 }
 
-float3 kh_lens(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHLensTaps& taps) {
+bool kh_lens_active(const KHParams& p) {
     const LensAmounts t = lensTotals(p);
-    if (p.view == kViewGreyRamp) return c;
-    if (t.halation <= 0.0f && t.diffusion <= 0.0f && t.bloom <= 0.0f) return c;
+    return p.view != kViewGreyRamp && !(t.halation <= 0.0f && t.diffusion <= 0.0f && t.bloom <= 0.0f);
+}
+
+float3 kh_lens(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHLensTaps& taps) {
+    if (!kh_lens_active(p)) return c;
+    const LensAmounts t = lensTotals(p);
 
     float meanR = 0.0f, meanG = 0.0f, meanB = 0.0f, meanBright = 0.0f;
     for (int32_t i = 0; i < kLensSamples; ++i) {
-        const float3 s = kh_decode(src.at(x + taps.dx[i], y + taps.dy[i]), p.space);
+        const float3 s = src.linearAt(x + taps.dx[i], y + taps.dy[i], p.space);
         meanR += s.x * kSampleWeight;
         meanG += s.y * kSampleWeight;
         meanB += s.z * kSampleWeight;

@@ -16,4 +16,7 @@ struct KHLensTaps {
 
 KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height);
 
+// False when the stage leaves every colour as it is: "Grey Ramp", or no amount above 0.
+bool kh_lens_active(const KHParams& p);
+
 float3 kh_lens(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHLensTaps& taps);

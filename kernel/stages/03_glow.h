@@ -19,4 +19,7 @@ struct KHGlowTaps {
 
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
 
+// False when the stage leaves every colour as it is: no opacity, or "Grey Ramp".
+bool kh_glow_active(const KHParams& p);
+
 float3 kh_glow(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHGlowTaps& taps);

@@ -53,3 +53,43 @@ TEST(Frame, MasterHalfWithNeutralStagesReturnsTheSourceUpToRounding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the source decoded once per render must give the neighbourhood
+// stages exactly the samples they would decode themselves.
+TEST(Frame, DecodedSourceCopyGivesTheSameBits) {
+    const int32_t width = 40, height = 24;
+    TestImage img(width, height, {0.0f, 0.0f, 0.0f});
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            img.set(x, y, {0.03f * (x % 7) + 0.5f * (y > 12), 0.9f - 0.02f * x, 0.1f + 0.04f * (y % 5)});
+    for (int32_t space = 0; space <= 3; ++space) {
+        KHParams p = neutralParams();
+        p.space = space;
+        p.lens = 2;
+        p.bloom = 0.6f;
+        p.glowOpacity = 0.8f;
+        p.glowRadius = 40.0f;
+        p.glowThreshold = 0.2f;
+        p.threshold = 0.3f;
+        EXPECT_EQ(kh_wants_linear_source(p), space != 3);
+
+        std::vector<float> decoded(static_cast<size_t>(width) * height * 4);
+        const KHSource src{img.view(0), img.view(1), img.view(2)};
+        for (int32_t y = 0; y < height; ++y) kh_decode_row(src, y, space, &decoded[static_cast<size_t>(y) * width * 4]);
+        KHPrepared plain = kh_prepare(p, width, height);
+        KHPrepared cached = plain;
+        cached.linearSource = KHSource{KHTex{decoded.data(), width * 4, 0, width, height},
+                                       KHTex{decoded.data(), width * 4, 1, width, height},
+                                       KHTex{decoded.data(), width * 4, 2, width, height}, true};
+        for (int32_t y = 0; y < height; y += 5)
+            for (int32_t x = 0; x < width; x += 3) {
+                const float3 a = transform(width, height, x, y, img.view(0), img.view(1), img.view(2), p, nullptr, 0, plain);
+                const float3 b = transform(width, height, x, y, img.view(0), img.view(1), img.view(2), p, nullptr, 0, cached);
+                ASSERT_TRUE(sameBits(a, b)) << "space " << space << " at " << x << "," << y;
+            }
+    }
+}
+
+}  // namespace
