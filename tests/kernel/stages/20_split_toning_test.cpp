@@ -76,6 +76,9 @@ TEST(SplitToning, RampWeightsFollowLumaBalanceAndSoftness) {
     balanced.splitBalance = 1.0f;
     const float3 up = grey(0.75f);
     EXPECT_NEAR(exponents(up, kh_split_toning(up, balanced)).z / full, 0.171, 1e-3);
+    KHParams highBalanced = high;
+    highBalanced.splitBalance = 1.0f;
+    EXPECT_NEAR(exponents(up, kh_split_toning(up, highBalanced)).z / full, 0.226, 1e-3);
 
     // Softness 0: the ramps become hard steps at their lower ends.
     KHParams hard = p;
