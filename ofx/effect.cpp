@@ -21,6 +21,14 @@ OfxParamSetHandle effectParamSet(OfxImageEffectHandle handle) {
 }
 
 const char* trueFalse(bool value) { return value ? "true" : "false"; }
+
+// A property that OpenFX added late (1.5): a host older than it answers "unknown",
+// which means it lacks the feature, not that describing failed. Any other refusal
+// still ends the action.
+void setLateStringProperty(OfxPropertySetHandle props, const char* property, const char* value) {
+    const OfxStatus status = Private::propertySuite().propSetString(props, property, 0, value);
+    if (status != kOfxStatErrUnknown) throwSuiteStatusException(status);
+}
 }  // namespace
 
 ImageEffectDescriptor::ImageEffectDescriptor(OfxImageEffectHandle handle)
@@ -97,11 +105,11 @@ void ImageEffectDescriptor::setSupportsCudaRender(bool supported) {
 }
 
 void ImageEffectDescriptor::setSupportsMetalRender(bool supported) {
-    props_.propSetString(kOfxImageEffectPropMetalRenderSupported, trueFalse(supported));
+    setLateStringProperty(props_.handle(), kOfxImageEffectPropMetalRenderSupported, trueFalse(supported));
 }
 
 void ImageEffectDescriptor::setNoSpatialAwareness(bool noSpatialAwareness) {
-    props_.propSetString(kOfxImageEffectPropNoSpatialAwareness, trueFalse(noSpatialAwareness));
+    setLateStringProperty(props_.handle(), kOfxImageEffectPropNoSpatialAwareness, trueFalse(noSpatialAwareness));
 }
 
 ClipDescriptor* ImageEffectDescriptor::defineClip(const std::string& name) {

@@ -153,19 +153,22 @@ TEST(Describe, AHostWithNoCommonContextCannotUseIt) {
     EXPECT_THROW(host.open(bundlePath()), host::Error);
 }
 
-// A host that lacks a property refuses it; only the icon may be refused.
+// A host that lacks a property refuses it; only the icon may be refused, and the two
+// settings OpenFX 1.5 added may be unknown to an older host.
 struct Refusal {
     const char* property;
     bool inContext;  // refused while describing in context (a clip setting)
     bool tolerated;
+    OfxStatus status = kOfxStatErrUnknown;
 };
 
 class DescribeRefusal : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(DescribeRefusal, FailsTheActionLoudlyUnlessItIsTheIcon) {
+TEST_P(DescribeRefusal, FailsTheActionLoudlyUnlessTheHostMayLackIt) {
     const Refusal r = GetParam();
     Options options;
     options.refusedProperties = {r.property};
+    options.refusalStatus = r.status;
     Host host(options);
     Plugin plugin(host, bundlePath());
     ASSERT_EQ(plugin.load(), kOfxStatOK);
@@ -174,7 +177,9 @@ TEST_P(DescribeRefusal, FailsTheActionLoudlyUnlessItIsTheIcon) {
     if (r.tolerated) {
         EXPECT_EQ(described, kOfxStatOK);
         EXPECT_EQ(inContext, kOfxStatOK);
-        EXPECT_EQ(plugin.descriptor().strings(kOfxPropIcon), (std::vector<std::string>{"", ""}));
+        if (std::string(r.property) == kOfxPropIcon) {
+            EXPECT_EQ(plugin.descriptor().strings(kOfxPropIcon), (std::vector<std::string>{"", ""}));
+        }
         EXPECT_EQ(plugin.descriptor().getString(kOfxPropPluginDescription), kDescription);
     } else {
         EXPECT_EQ(r.inContext ? inContext : described, host.options().refusalStatus);
@@ -196,11 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{kOfxImageEffectPropTemporalClipAccess, false, false},
                       Refusal{kOfxImageEffectPluginPropFieldRenderTwiceAlways, false, false},
                       Refusal{kOfxImageEffectPropSupportsMultipleClipPARs, false, false},
-                      Refusal{kOfxImageEffectPropMetalRenderSupported, false, false},
-                      Refusal{kOfxImageEffectPropNoSpatialAwareness, false, false},
+                      Refusal{kOfxImageEffectPropMetalRenderSupported, false, true},
+                      Refusal{kOfxImageEffectPropNoSpatialAwareness, false, true},
+                      Refusal{kOfxImageEffectPropMetalRenderSupported, false, false, kOfxStatErrValue},
+                      Refusal{kOfxImageEffectPropNoSpatialAwareness, false, false, kOfxStatErrValue},
                       Refusal{kOfxImageEffectPropSupportedComponents, true, false}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
-        std::string name = info.param.property;
+        std::string name = std::string(info.param.property) + (info.param.status == kOfxStatErrUnknown ? "" : "Value");
         name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }), name.end());
         return name;
     });
