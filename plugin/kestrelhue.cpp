@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "ofx/exception.h"
 #include "plugin/about.h"
@@ -61,6 +63,35 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
 
     // A missing film-stock block fails the render here, before any band writes a pixel.
     stockData();
+
+    // The lens pre-pass and the glow decode up to 97 neighbours per pixel; decoding the
+    // source once instead gives them the same samples. Without the memory for the
+    // copy they decode as they go.
+    std::vector<float> decoded;
+    if (kh_wants_linear_source(processor.params)) {
+        try {
+            decoded.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        } catch (const std::bad_alloc&) {
+            decoded.clear();
+        }
+    }
+    if (!decoded.empty()) {
+        const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
+        const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
+        SourceDecoder decoder(*this);
+        decoder.setDstImg(output.get());
+        decoder.setRenderWindow(bounds);
+        decoder.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
+                                  KHTex{origin, stride, 2, w, h}};
+        decoder.space = processor.params.space;
+        decoder.originY = bounds.y1;
+        decoder.rows = decoded.data();
+        decoder.process();
+        if (abort()) return;  // rows the decoder skipped would be read by the bands
+        const float* rows = decoded.data();
+        processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
+                                                   KHTex{rows, 4 * w, 2, w, h}, true};
+    }
     processor.process();
 }
 

@@ -30,3 +30,14 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
         }
     }
 }
+
+SourceDecoder::~SourceDecoder() = default;
+
+void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
+    const size_t rowFloats = static_cast<size_t>(source.width()) * 4;
+    for (int y = band.y1; y < band.y2; ++y) {
+        if (effect.abort()) return;
+        const int32_t row = y - originY;
+        kh_decode_row(source, row, space, rows + static_cast<size_t>(row) * rowFloats);
+    }
+}

@@ -22,3 +22,19 @@ public:
     int32_t frame = 0;         // floor of the render time
     KHPrepared prepared{};     // kh_prepare(params, width, height), once per render
 };
+
+// Decodes the whole source once into `rows` (bottom-up RGBA rows of `width`
+// pixels), so that the neighbourhood stages read samples instead of decoding
+// up to 97 of them per pixel. Run over the image bounds, on the host's threads.
+class SourceDecoder : public OFX::ImageProcessor {
+public:
+    explicit SourceDecoder(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
+    ~SourceDecoder() override;
+
+    void multiThreadProcessImages(OfxRectI band) override;
+
+    KHSource source{};
+    int32_t space = 0;
+    int32_t originY = 0;  // source bounds y1
+    float* rows = nullptr;
+};

@@ -58,7 +58,8 @@ TEST(WholeFrame, SamePixelsWhenTheFrameRunsAsEightBands) {
     const Rendered one = renderFrame(bounds, 1, 3.0);
     const Rendered eight = renderFrame(bounds, 8, 3.0);
     EXPECT_TRUE(one.multiThreadCalls.empty());
-    EXPECT_EQ(eight.multiThreadCalls, std::vector<unsigned>{8u});
+    // The glow first has the source decoded once, over the same bands.
+    EXPECT_EQ(eight.multiThreadCalls, (std::vector<unsigned>{8u, 8u}));
     EXPECT_TRUE(one.pixels == eight.pixels);
 }
 
