@@ -57,6 +57,24 @@ TEST(Density, AmountsActOnTheirOwnHueFamily) {
     EXPECT_TRUE(sameBits(kh_density(kRed, p), kRed));
 }
 
+TEST(Density, EachFamilyAmountActsOnItsOwnHueCentre) {
+    // Red, yellow, green, cyan, blue, magenta at their centres, each with only its own
+    // amount at 1: k = 1.14 and 2 ^ -0.55 for that family, nothing for the others.
+    float KHParams::*const amounts[6] = {&KHParams::densRed,  &KHParams::densYellow, &KHParams::densGreen,
+                                         &KHParams::densCyan, &KHParams::densBlue,   &KHParams::densMagenta};
+    const float3 centres[6] = {{1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                               {0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}};
+    for (int j = 0; j < 6; ++j) {
+        KHParams p = neutralParams();
+        p.*amounts[j] = 1.0f;
+        for (int i = 0; i < 6; ++i) {
+            const float3 expected = i == j ? kh_scale(kh_saturate_about_luma(centres[i], 1.14f), std::exp2(-0.55f))
+                                           : centres[i];
+            EXPECT_COLOUR_NEAR(kh_density(centres[i], p), expected, 2e-6) << "amount " << j << " on hue " << i;
+        }
+    }
+}
+
 TEST(Density, HueWeightsAreSmoothBumpsThatShareTheCircle) {
     float w[6];
     kh_density_weights(1.0f / 12.0f, w);  // halfway between red and yellow
