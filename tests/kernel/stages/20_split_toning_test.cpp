@@ -60,6 +60,22 @@ TEST(SplitToning, TealAndAmberPushesShadowsAndHighlightsApart) {
     EXPECT_NEAR(lumaOf(exponents(kDark, kh_split_toning(kDark, p))), 0.0, 1e-6);
 }
 
+TEST(SplitToning, TintIsTheFullySaturatedColourOfTheHue) {
+    // A dark pixel under the shadow slider alone: each exponent is (tint - tint luma) x amount x 2.
+    const struct {
+        float hue;
+        float3 tint;
+    } cases[] = {{0.0f, {1.0f, 0.0f, 0.0f}},   {90.0f, {0.5f, 1.0f, 0.0f}},  {150.0f, {0.0f, 1.0f, 0.5f}},
+                 {270.0f, {0.5f, 0.0f, 1.0f}}, {330.0f, {1.0f, 0.0f, 0.5f}}, {360.0f, {1.0f, 0.0f, 0.0f}}};
+    for (const auto& k : cases) {
+        const double Y = lumaOf(k.tint);
+        const float3 expected{static_cast<float>((k.tint.x - Y) * 0.2), static_cast<float>((k.tint.y - Y) * 0.2),
+                              static_cast<float>((k.tint.z - Y) * 0.2)};
+        EXPECT_COLOUR_NEAR(exponents(kDark, kh_split_toning(kDark, shadowSlider(k.hue, 0.1f))), expected, 2e-6)
+            << k.hue;
+    }
+}
+
 TEST(SplitToning, RampWeightsFollowLumaBalanceAndSoftness) {
     const KHParams p = shadowSlider(195.0f, 0.11f);
     const float full = exponents(kDark, kh_split_toning(kDark, p)).z;
@@ -98,6 +114,18 @@ TEST(SplitToning, PickersGiveTheHueAndScaleTheSliderAmount) {
 
     p.splitShadowColour = float3{1.0f, 0.75f, 0.5f};  // same hue, saturation 0.5
     EXPECT_COLOUR_NEAR(kh_split_toning(kDark, p), kh_split_toning(kDark, shadowSlider(30.0f, 0.1f)), 1e-7);
+
+    // The highlight picker works the same way on bright pixels.
+    KHParams high = neutralParams();
+    high.splitColourMode = kSplitColoursPickers;
+    high.highTone = 0.2f;
+    high.splitHighColour = grey(0.7f);
+    EXPECT_TRUE(sameBits(kh_split_toning(kBright, high), kBright));
+    high.splitHighColour = float3{0.25f, 0.5f, 1.0f};  // hue 220 degrees, saturation 0.75
+    KHParams sliders = neutralParams();
+    sliders.highHue = 220.0f;
+    sliders.highTone = 0.15f;
+    EXPECT_COLOUR_NEAR(kh_split_toning(kBright, high), kh_split_toning(kBright, sliders), 1e-6);
 }
 
 TEST(SplitToning, PresetsOverrideTheSlidersAndStrengthScalesTheExponents) {
