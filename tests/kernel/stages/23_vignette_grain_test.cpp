@@ -114,6 +114,15 @@ TEST(Grain, LatticeKeysCombineCornerFrameAndLayer) {
     EXPECT_FLOAT_EQ(out.x, 0.045f * layer(1));
     EXPECT_FLOAT_EQ(out.y, 0.045f * layer(2));
     EXPECT_FLOAT_EQ(out.z, 0.045f * layer(3));
+
+    // Between corners the value noise eases in by smoothstep: a cell of 4 pixels puts
+    // x = 1 a quarter of the way from corner (0, 0) (key 911) to (1, 0) (key 2884),
+    // with weight smoothstep(0.25) = 0.15625.
+    p.grainSize = 4.0f;
+    p.grainChroma = 0.0f;
+    const float n0 = static_cast<float>(kh_grain_hash(911u)) * 5.9604645e-08f;
+    const float n1 = static_cast<float>(kh_grain_hash(2884u)) * 5.9604645e-08f;
+    EXPECT_FLOAT_EQ(kh_vignette_grain(black, 1, 0, 1920, 1080, 0, p).x, 0.045f * (n0 + (n1 - n0) * 0.15625f - 0.5f));
 }
 
 TEST(Grain, AmplitudeFallsWithLumaAndChromaSeparatesTheChannels) {
