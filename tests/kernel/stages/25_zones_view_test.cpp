@@ -37,6 +37,22 @@ TEST(ZonesView, ZoneColourIsTheStoredValuesRaisedTo2Point4ThenEncoded) {
     EXPECT_NEAR(black.x, 0.111310787f, 1e-6f);
     EXPECT_NEAR(black.y, 0.061939165f, 1e-6f);
     EXPECT_NEAR(black.z, 0.45691216f, 1e-6f);
+
+    // Every zone, from a linear grey in each: 5.5, 3, 1 stops down, 1 and 3 stops up.
+    const struct {
+        float linear;
+        float3 stored;
+    } zones[] = {{0.18f / 45.0f, {0.111310787f, 0.061939165f, 0.45691216f}},
+                 {0.18f / 8.0f, {0.061939165f, 0.3581689f, 0.80251354f}},
+                 {0.18f / 2.0f, {0.3581689f, 0.60502702f, 0.3581689f}},
+                 {0.18f * 2.0f, {0.95062834f, 0.80251354f, 0.11131079f}},
+                 {0.18f * 8.0f, {0.95062834f, 0.13105944f, 0.04219051f}}};
+    for (const auto& z : zones) {
+        const float3 out = kh_zones_view(kh_working_encode(float3{z.linear, z.linear, z.linear}), p);
+        EXPECT_NEAR(out.x, z.stored.x, 1e-6f) << z.linear;
+        EXPECT_NEAR(out.y, z.stored.y, 1e-6f) << z.linear;
+        EXPECT_NEAR(out.z, z.stored.z, 1e-6f) << z.linear;
+    }
 }
 
 }  // namespace
