@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -115,6 +116,65 @@ TEST(Dust, ParticleCentreTakesTheParticleOpacity) {
             EXPECT_NEAR(out.z, kGrey.z + (0.68f - kGrey.z) * w, 1e-6f);
         }
     EXPECT_TRUE(found);
+}
+
+// A cell (col, row) of the seed-1 field whose particle values pass `accept`, with its
+// random values looked up by key offset.
+struct Cell {
+    int32_t col, row;
+    uint32_t key;
+    float u(uint32_t offset) const { return unit(key + offset); }
+};
+
+template <typename Accept>
+Cell findCell(Accept accept) {
+    for (int32_t row = 1; row < 200; ++row)
+        for (int32_t col = 1; col < 200; ++col) {
+            const Cell c{col, row, (static_cast<uint32_t>(col) * 73856093u) ^ (static_cast<uint32_t>(row) * 19349663u) ^ 83492791u};
+            // Centre well inside the cell, so no neighbouring particle reaches it.
+            if (c.u(11) > 0.3f && c.u(11) < 0.7f && c.u(29) > 0.3f && c.u(29) < 0.7f && accept(c)) return c;
+        }
+    ADD_FAILURE() << "no such cell";
+    return Cell{0, 0, 0};
+}
+
+TEST(Dust, ParticleIsSolidInItsCoreAndFadesOutAtItsRadii) {
+    const Cell cell = findCell([](const Cell& c) { return 0.45f > c.u(0); });
+    const double rx = (cell.u(47) * 2.8 + 0.65), ry = (cell.u(71) + 0.5) * rx;
+    const double opacity = cell.u(97) * 0.65 + 0.35;
+    const double qx = (cell.col + cell.u(11)) * 64.0, qy = (cell.row + cell.u(29)) * 64.0;
+    // 100 pixels per unit: a frame of 108000 lines.
+    const double s = 100.0;
+    const struct {
+        double ox, oy;  // offset from the centre in radii
+    } probes[] = {{0, 0}, {0.2, 0}, {0, -0.2}, {0.625, 0}, {0, 0.625}, {-0.9, 0}, {1.05, 0}, {0, -1.05}, {0.5, 0.5}};
+    const KHParams p = dusty();
+    for (const auto& k : probes) {
+        const int32_t x = static_cast<int32_t>(std::lround((qx + k.ox * rx) * s));
+        const int32_t y = static_cast<int32_t>(std::lround((qy + k.oy * ry) * s));
+        const double d = std::hypot((x / s - qx) / rx, (y / s - qy) / ry);
+        const double t = std::min(std::max((d - 0.25) / 0.75, 0.0), 1.0);
+        const double alpha = opacity * (1.0 - t * t * (3.0 - 2.0 * t));
+        const float3 out = kh_dust(kGrey, x, y, 1, 108000, 0, p);
+        EXPECT_NEAR(out.y, kGrey.y + (0.8 - kGrey.y) * alpha, 1e-5) << k.ox << ", " << k.oy;
+    }
+}
+
+TEST(Dust, AmountSetsTheChanceThatACellHoldsAParticle) {
+    // A cell whose existence value lies between 0.45 x 0.5 and 0.45 holds a particle at
+    // amount 1 but not at amount 0.5; one just above 0.45 holds none at amount 1.
+    const Cell some = findCell([](const Cell& c) { return c.u(0) > 0.3f && c.u(0) < 0.44f; });
+    const Cell none = findCell([](const Cell& c) { return c.u(0) > 0.46f && c.u(0) < 0.55f; });
+    auto atCentre = [](const Cell& c, float amount) {
+        KHParams p = dusty();
+        p.dustAmount = amount;
+        const int32_t x = static_cast<int32_t>(std::lround((c.col + c.u(11)) * 640.0f));
+        const int32_t y = static_cast<int32_t>(std::lround((c.row + c.u(29)) * 640.0f));
+        return kh_dust(kGrey, x, y, 1, 10800, 0, p);
+    };
+    EXPECT_FALSE(sameBits(atCentre(some, 1.0f), kGrey));
+    EXPECT_TRUE(sameBits(atCentre(some, 0.5f), kGrey));
+    EXPECT_TRUE(sameBits(atCentre(none, 1.0f), kGrey));
 }
 
 }  // namespace
