@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a Release tree (out/release), then a tree with
-# AddressSanitizer and UndefinedBehaviorSanitizer (out/sanitize). Installs nothing.
-# KH_JOBS sets the parallelism (default: every CPU).
+# Installs what is missing, then builds and runs every test twice: a Release tree
+# (out/release), then a tree with AddressSanitizer and UndefinedBehaviorSanitizer
+# (out/sanitize). KH_JOBS sets the parallelism (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
 jobs="${KH_JOBS:-$(nproc)}"
 
 cmake -S . -B out/release -DCMAKE_BUILD_TYPE=Release
