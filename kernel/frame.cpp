@@ -1,6 +1,7 @@
 #include "kernel/frame.h"
 
 #include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/options.h"
 #include "kernel/source.h"
 #include "kernel/stages/01_grey_ramp.h"
@@ -94,6 +95,5 @@ float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red,
     // in the input encoding.
     const float3 encoded = kh_encode(kh_working_decode(c), p.space);
     if (p.view == kViewSplitBeforeAfter && x < width / 2) return source;
-    return float3{source.x + (encoded.x - source.x) * p.master, source.y + (encoded.y - source.y) * p.master,
-                  source.z + (encoded.z - source.z) * p.master};
+    return kh_blend(source, encoded, p.master);
 }

@@ -1,6 +1,7 @@
 #include "kernel/stages/11_looks.h"
 
 #include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/options.h"
 
 namespace {
@@ -74,5 +75,5 @@ float3 kh_looks(float3 c, const KHMasks& m, const KHParams& p) {
     }
 
     // A mix above 1 extrapolates the look.
-    return float3{P.x + p.lookMix * (Q.x - P.x), P.y + p.lookMix * (Q.y - P.y), P.z + p.lookMix * (Q.z - P.z)};
+    return kh_blend(P, Q, p.lookMix);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/options.h"
 #include "resources/lut.h"
 
@@ -30,7 +31,7 @@ float3 kh_film_foundation(float3 c, const float* stocks, const KHParams& p) {
 
     const float exposure = exp2f(p.stockExposure);
     const float3 l = kh_working_decode(c);
-    float3 S{l.x * exposure, l.y * exposure, l.z * exposure};
+    float3 S = kh_scale(l, exposure);
 
     // A pair outside the tables keeps the exposed colour: only the stock exposure acts.
     const int32_t table = kh_stock_table(p.negativeStock, p.printStock);
@@ -38,5 +39,5 @@ float3 kh_film_foundation(float3 c, const float* stocks, const KHParams& p) {
         S = kh_lut(stocks, table, kh_stock_shape(S.x), kh_stock_shape(S.y), kh_stock_shape(S.z));
 
     const float3 F = kh_working_encode(S);
-    return float3{c.x + p.filmMix * (F.x - c.x), c.y + p.filmMix * (F.y - c.y), c.z + p.filmMix * (F.z - c.z)};
+    return kh_blend(c, F, p.filmMix);
 }

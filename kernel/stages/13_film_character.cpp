@@ -1,5 +1,6 @@
 #include "kernel/stages/13_film_character.h"
 
+#include "kernel/hue.h"
 #include "kernel/options.h"
 
 namespace {
@@ -36,5 +37,5 @@ KHRecipe kh_film_recipe(int32_t film) {
 float3 kh_film_character(float3 c, const KHParams& p) {
     if (p.film <= kFilmNeutral || p.filmMix <= 0.0f) return c;
     const float3 Q = kh_apply_recipe(c, kh_film_recipe(p.film));
-    return float3{c.x + p.filmMix * (Q.x - c.x), c.y + p.filmMix * (Q.y - c.y), c.z + p.filmMix * (Q.z - c.z)};
+    return kh_blend(c, Q, p.filmMix);
 }

@@ -1,5 +1,6 @@
 #include "kernel/stages/14_movie_looks.h"
 
+#include "kernel/hue.h"
 #include "kernel/options.h"
 
 namespace {
@@ -28,5 +29,5 @@ KHRecipe kh_movie_recipe(int32_t movieLook) {
 float3 kh_movie_looks(float3 c, const KHParams& p) {
     if (p.movieLook <= kMovieNone || p.movieMix <= 0.0f) return c;
     const float3 Q = kh_apply_recipe(c, kh_movie_recipe(p.movieLook));
-    return float3{c.x + p.movieMix * (Q.x - c.x), c.y + p.movieMix * (Q.y - c.y), c.z + p.movieMix * (Q.z - c.z)};
+    return kh_blend(c, Q, p.movieMix);
 }
