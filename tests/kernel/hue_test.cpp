@@ -25,6 +25,10 @@ TEST(Hsv, HueSaturationAndValueOfTypicalColours) {
         {"all negative", {-0.2f, -0.4f, -0.8f}, {1.0f / 9.0f, 0.75f, -0.2f}},
         // A span of at most 1e-6 has no hue.
         {"tiny span", {0.5f, 0.5000005f, 0.5f}, {0.0f, 0.0000005f / 0.5000005f, 0.5000005f}},
+        // Just above 1e-6 the span has its hue.
+        {"small span", {0.5f, 0.500002f, 0.5f}, {1.0f / 3.0f, (0.500002f - 0.5f) / 0.500002f, 0.500002f}},
+        // Near black the saturation's denominator stops at 1e-5.
+        {"near black", {2e-6f, 0.0f, 0.0f}, {0.0f, 0.2f, 2e-6f}},
     };
     for (const Case& c : cases) {
         const float3 hsv = kh_hsv(c.colour);
