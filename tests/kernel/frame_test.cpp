@@ -6,6 +6,19 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/colour.h"
+#include "kernel/hue.h"
+#include "kernel/stages/09_masks.h"
+#include "kernel/stages/16_saturation.h"
+#include "kernel/stages/17_density.h"
+#include "kernel/stages/18_skin.h"
+#include "kernel/stages/19_foliage_sky.h"
+#include "kernel/stages/20_split_toning.h"
+#include "kernel/stages/21_film_mode.h"
+#include "kernel/stages/22_curves.h"
+#include "kernel/stages/23_vignette_grain.h"
+#include "kernel/stages/24_dust.h"
+#include "kernel/stages/25_zones_view.h"
 #include "tests/kernel/kernel_fixture.h"
 
 namespace {
@@ -90,6 +103,65 @@ TEST(Frame, DecodedSourceCopyGivesTheSameBits) {
                 ASSERT_TRUE(sameBits(a, b)) << "space " << space << " at " << x << "," << y;
             }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The finishing stages do not commute, so the frame must run them in pipeline
+// order: saturation, density, skin, foliage and sky, split toning, film mode,
+// curves, vignette and grain, dust, and only then the exposure-zone view.
+TEST(Frame, FinishingStagesRunInPipelineOrder) {
+    KHParams p = neutralParams();
+    p.space = 3;  // linear in and out, so only the working encoding wraps the stages
+    p.saturation = 1.2f;
+    p.vibrance = 0.3f;
+    p.density = 0.5f;
+    p.densRed = 0.4f;
+    p.skinHue = 10.0f;
+    p.skinSat = 1.2f;
+    p.folPreset = 1;
+    p.skySat = 1.3f;
+    p.splitPreset = 1;
+    p.filmMode = 3;
+    p.modeMix = 0.5f;
+    p.curvePreset = 1;
+    p.curveMasterMid = 0.55f;
+    p.vignette = 1.0f;
+    p.grain = 1.0f;
+    p.dustAmount = 1.0f;
+    p.dustOpacity = 1.0f;
+
+    const int32_t width = 240, height = 1080;
+    const float3 colour{0.45f, 0.3f, 0.2f};
+    TestImage img(width, height, colour);
+    auto finished = [&](int32_t x, int32_t y) {
+        float3 c = kh_working_encode(colour);
+        const KHMasks m = kh_masks(c, p);
+        c = kh_saturation(c, p);
+        c = kh_density(c, p);
+        c = kh_skin(c, m, p);
+        c = kh_foliage_sky(c, m, p);
+        c = kh_split_toning(c, p);
+        c = kh_film_mode(c, p);
+        c = kh_curves(c, p);
+        c = kh_vignette_grain(c, x, y, width, height, 7, p);
+        return kh_dust(c, x, y, width, height, 7, p);
+    };
+    // A pixel in the core of a dark dust particle, so that dust, grain and the zone
+    // view are ordered too.
+    p.dustColour = float3{0.02f, 0.02f, 0.02f};
+    int32_t x = 0, y = 0;
+    while (!(kh_dust(colour, x, y, width, height, 7, p).y < 0.5f * colour.y)) {
+        if (++x == width) x = 0, ++y;
+        ASSERT_LT(y, height);
+    }
+
+    const float3 c = finished(x, y);
+    EXPECT_TRUE(sameBits(img.transform(x, y, p, nullptr, 7), kh_blend(colour, kh_working_decode(c), 1.0f)));
+    p.view = 6;
+    EXPECT_TRUE(sameBits(img.transform(x, y, p, nullptr, 7), kh_zones_view(c, p)));
 }
 
 }  // namespace
