@@ -52,6 +52,8 @@ TEST(Foliage, StylesAddToTheSlidersOnFoliageOnly) {
     p.folDepth = -0.2f;
     p.folSat = 1.0f / 1.12f;
     EXPECT_NEAR(turnDegrees(kLeaf, kh_foliage(kLeaf, kFoliage, p)), -10.0, 1e-3);
+    // The style multiplies the saturation slider: 1/1.12 x 1.12 keeps the chroma.
+    EXPECT_NEAR(chromaLength(kh_foliage(kLeaf, kFoliage, p)), chromaLength(kLeaf), 1e-6);
 }
 
 TEST(Foliage, ExposureAndContrastAct) {
