@@ -27,9 +27,23 @@
 #include "kernel/stages/24_dust.h"
 #include "kernel/stages/25_zones_view.h"
 
+namespace {
+
+bool isMatteView(const KHParams& p) { return p.view >= kViewSkinMatte && p.view <= kViewSkyMatte; }
+
+// The masks depend on nothing but the colour at the hand-over, and a stage that
+// reads none leaves the colour as it is whatever they hold, so measuring them
+// only for these settings changes no pixel.
+bool masksRead(const KHParams& p) {
+    return isMatteView(p) || kh_looks_protects_skin(p) || kh_skin_active(p) || kh_foliage_active(p) ||
+           kh_sky_active(p);
+}
+
+}  // namespace
+
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
     (void)width;
-    return KHPrepared{kh_lens_prepare(params, height), kh_glow_prepare(params, height), KHSource{}};
+    return KHPrepared{kh_lens_prepare(params, height), kh_glow_prepare(params, height), KHSource{}, masksRead(params)};
 }
 
 bool kh_wants_linear_source(const KHParams& params) {
@@ -70,10 +84,11 @@ float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red,
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
 
-    // Hand-over into the working encoding; the masks are measured once, here.
+    // Hand-over into the working encoding; the masks are measured once, here, and
+    // only where a later stage or view reads them.
     c = kh_working_encode(c);
-    const KHMasks masks = kh_masks(c, p);
-    if (p.view >= kViewSkinMatte && p.view <= kViewSkyMatte) return kh_matte_view(masks, p);
+    const KHMasks masks = prepared.readsMasks ? kh_masks(c, p) : KHMasks{0.0f, 0.0f, 0.0f};
+    if (isMatteView(p)) return kh_matte_view(masks, p);
 
     c = kh_looks(c, masks, p);
     c = kh_film_foundation(c, stocks, p);

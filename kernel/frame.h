@@ -17,6 +17,8 @@ struct KHPrepared {
     // copy of the source, decoded once per render, instead of decoding up to 97
     // samples per pixel. The driver owns the copy.
     KHSource linearSource;
+    // False when no stage or view reads the selective-colour masks.
+    bool readsMasks;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

@@ -11,4 +11,7 @@
 // for any position outside the table.
 KHRecipe kh_look_recipe(int32_t look);
 
+// True when the look runs and its skin protection reads the skin mask.
+bool kh_looks_protects_skin(const KHParams& p);
+
 float3 kh_looks(float3 c, const KHMasks& m, const KHParams& p);

@@ -32,13 +32,15 @@ constexpr float kPopStops = 0.22f;         // per unit of "Skin Pop"
 
 }  // namespace
 
+// Neutral controls would still round the colour through the saturation about
+// luma; the stage leaves it exactly as it is instead.
+bool kh_skin_active(const KHParams& p) {
+    return p.skinOn != 0 && !(p.skinRadiance == 0.0f && p.skinRosy == 0.0f && p.skinEven == 0.0f &&
+                              p.skinPop == 0.0f && p.skinHue == 0.0f && p.skinSat == 1.0f);
+}
+
 float3 kh_skin(float3 c, const KHMasks& m, const KHParams& p) {
-    if (p.skinOn == 0) return c;
-    // Neutral controls would still round the colour through the saturation about
-    // luma; leave it exactly as it is.
-    if (p.skinRadiance == 0.0f && p.skinRosy == 0.0f && p.skinEven == 0.0f && p.skinPop == 0.0f &&
-        p.skinHue == 0.0f && p.skinSat == 1.0f)
-        return c;
+    if (!kh_skin_active(p)) return c;
     const float w = p.skinMix * m.skin;
     if (w == 0.0f) return c;
     return skinCorrection(c, w, p);

@@ -48,18 +48,33 @@ constexpr float kSmallestContrast = 1e-7f;   // smallest contrast exponent appli
     return kh_blend(c, c3, w);
 }
 
-}  // namespace
+// The sliders with the style added.
+struct FoliageAmounts {
+    float H, S, D;
+};
 
-float3 kh_foliage(float3 c, const KHMasks& m, const KHParams& p) {
-    // Unknown styles add nothing but, unlike "Neutral", are never skipped.
+FoliageAmounts foliageAmounts(const KHParams& p) {
+    // Unknown styles add nothing.
     const bool known = p.folPreset >= 0 && p.folPreset < kFoliageCount;
     const FoliageStyle style = known ? kFoliageStyles[p.folPreset] : kFoliageStyles[kFoliageNeutral];
-    const float H = p.folHue + style.hueDegrees;
-    const float S = p.folSat * style.saturationMul;
-    const float D = p.folDepth + style.depth;
-    if (p.folPreset == kFoliageNeutral && H == 0.0f && S == 1.0f && D == 0.0f && p.folExposure == 0.0f &&
-        p.folContrast == 1.0f)
-        return c;
+    return FoliageAmounts{p.folHue + style.hueDegrees, p.folSat * style.saturationMul, p.folDepth + style.depth};
+}
+
+}  // namespace
+
+// Unknown styles, unlike "Neutral", are never skipped.
+bool kh_foliage_active(const KHParams& p) {
+    const FoliageAmounts a = foliageAmounts(p);
+    return !(p.folPreset == kFoliageNeutral && a.H == 0.0f && a.S == 1.0f && a.D == 0.0f && p.folExposure == 0.0f &&
+             p.folContrast == 1.0f);
+}
+
+bool kh_sky_active(const KHParams& p) { return !(p.skyExposure == 0.0f && p.skySat == 1.0f && p.skyHue == 0.0f); }
+
+float3 kh_foliage(float3 c, const KHMasks& m, const KHParams& p) {
+    if (!kh_foliage_active(p)) return c;
+    const FoliageAmounts a = foliageAmounts(p);
+    const float H = a.H, S = a.S, D = a.D;
     // The mask only weights the blend; where it is 0 the pixel is not foliage.
     const float w = m.foliage * (1.0f - kSkinHoldBack * m.skin);
     if (w == 0.0f) return c;
@@ -67,7 +82,7 @@ float3 kh_foliage(float3 c, const KHMasks& m, const KHParams& p) {
 }
 
 float3 kh_sky(float3 c, const KHMasks& m, const KHParams& p) {
-    if (p.skyExposure == 0.0f && p.skySat == 1.0f && p.skyHue == 0.0f) return c;
+    if (!kh_sky_active(p)) return c;
     if (m.sky == 0.0f) return c;
     return skyCorrection(c, m.sky, p);
 }

@@ -9,6 +9,7 @@
 #include "kernel/colour.h"
 #include "kernel/hue.h"
 #include "kernel/stages/09_masks.h"
+#include "kernel/stages/11_looks.h"
 #include "kernel/stages/16_saturation.h"
 #include "kernel/stages/17_density.h"
 #include "kernel/stages/18_skin.h"
@@ -162,6 +163,51 @@ TEST(Frame, FinishingStagesRunInPipelineOrder) {
     EXPECT_TRUE(sameBits(img.transform(x, y, p, nullptr, 7), kh_blend(colour, kh_working_decode(c), 1.0f)));
     p.view = 6;
     EXPECT_TRUE(sameBits(img.transform(x, y, p, nullptr, 7), kh_zones_view(c, p)));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame measures the masks only where a stage says it reads them: every stage
+// that says it does not must give the same colour whatever the masks hold.
+TEST(Frame, StagesThatReadNoMasksIgnoreThem) {
+    using Stage = float3 (*)(float3, const KHMasks&, const KHParams&);
+    struct Case {
+        const char* name;
+        Stage stage;
+        bool (*reads)(const KHParams&);
+        void (*set)(KHParams&);
+    };
+    const Case cases[] = {
+        {"look off", kh_looks, kh_looks_protects_skin, [](KHParams& p) { p.look = 0; }},
+        {"mono look", kh_looks, kh_looks_protects_skin, [](KHParams& p) { p.look = 33; }},
+        {"look, skin off", kh_looks, kh_looks_protects_skin, [](KHParams& p) { p.look = 25; p.skinOn = 0; }},
+        {"look", kh_looks, kh_looks_protects_skin, [](KHParams& p) { p.look = 25; }},
+        {"skin neutral", kh_skin, kh_skin_active, [](KHParams&) {}},
+        {"skin off", kh_skin, kh_skin_active, [](KHParams& p) { p.skinOn = 0; p.skinPop = 1.0f; }},
+        {"skin pop", kh_skin, kh_skin_active, [](KHParams& p) { p.skinPop = 1.0f; }},
+        {"foliage neutral", kh_foliage, kh_foliage_active, [](KHParams&) {}},
+        {"foliage style", kh_foliage, kh_foliage_active, [](KHParams& p) { p.folPreset = 1; }},
+        {"foliage unknown style", kh_foliage, kh_foliage_active, [](KHParams& p) { p.folPreset = 9; }},
+        {"sky neutral", kh_sky, kh_sky_active, [](KHParams&) {}},
+        {"sky hue", kh_sky, kh_sky_active, [](KHParams& p) { p.skyHue = 20.0f; }},
+    };
+    const float3 colours[] = {{0.7f, 0.4f, 0.3f}, {0.2f, 0.6f, 0.1f}, {0.1f, 0.3f, 0.8f}, {0.5f, 0.5f, 0.5f}};
+    const KHMasks none{0.0f, 0.0f, 0.0f}, full{1.0f, 1.0f, 1.0f};
+    int reading = 0;
+    for (const Case& c : cases) {
+        KHParams p = neutralParams();
+        c.set(p);
+        if (c.reads(p)) {
+            ++reading;
+            continue;
+        }
+        for (const float3& colour : colours)
+            EXPECT_TRUE(sameBits(c.stage(colour, none, p), c.stage(colour, full, p))) << c.name;
+    }
+    EXPECT_EQ(reading, 5);  // "look", "skin pop", both foliage styles, "sky hue"
+    EXPECT_FALSE(kh_prepare(neutralParams(), 64, 64).readsMasks);
 }
 
 }  // namespace
