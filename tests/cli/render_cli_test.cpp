@@ -1,8 +1,12 @@
 // End-to-end: the kestrelhue-render program on small generated pictures.
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -196,6 +201,32 @@ TEST_F(RenderCli, ContactSheetHasOneTilePerOption) {
     EXPECT_EQ(width, 2 * (64 + 8) + 8);
     EXPECT_EQ(height, 2 * (32 + 24 + 8) + 8);
     EXPECT_EQ(run(q(in) + " " + q(path("bad.png")) + " --contact-sheet exposure").status, 2);
+}
+
+TEST_F(RenderCli, InterruptStopsTheRenderAndLeavesNoFile) {
+    // Large and slow enough (one thread, the widest glow) to be stopped mid-render.
+    const fs::path in = makePicture("in.exr", 2000, 1200);
+    const fs::path out = path("out.exr");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execl(KH_RENDER_EXE, KH_RENDER_EXE, in.c_str(), out.c_str(), "--threads", "1", "--set", "glowOpacity=1", "--set",
+              "glowRadius=180", "--set", "bloom=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    // Neither the output nor a temporary file is left behind.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path() == in || entry.path().filename() == "stdout.txt" ||
+                    entry.path().filename() == "stderr.txt")
+            << entry.path();
 }
 
 }  // namespace
