@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config binutils python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenimageio-dev openimageio-tools zlib1g-dev libpng-dev
+  libopenimageio-dev openimageio-tools
   fonts-dejavu-core
 )
 for arg in "$@"; do
