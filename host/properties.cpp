@@ -443,7 +443,7 @@ void defineEffectDescriptor(PropertySet& s, const std::string& filePath) {
         s.defineString(gpu, 1, {"false"});
     s.defineString(kOfxImageEffectPropCPURenderSupported, 1, {"true"});
     s.defineString(kOfxImageEffectPropNoSpatialAwareness, 1, {"false"});
-    s.defineString(kOfxImageEffectPropColourManagementStyle, 1, {"OfxImageEffectPropColourManagementNone"});
+    s.defineString(kOfxImageEffectPropColourManagementStyle, 1, {kOfxImageEffectColourManagementNone});
     s.defineString(kOfxImageEffectPropColourManagementAvailableConfigs, 0, {});
     s.defineString(kOfxPluginPropParamPageOrder, 0, {});
     s.defineInt(kOfxPropParamSetNeedsSyncing, 1, {0});

@@ -320,6 +320,7 @@ typedef struct OfxMessageSuiteV2 {
 #define kOfxImageEffectPropThumbnailRender "OfxImageEffectPropThumbnailRender"
 #define kOfxImageEffectPropColourManagementStyle "OfxImageEffectPropColourManagementStyle"
 #define kOfxImageEffectPropColourManagementAvailableConfigs "OfxImageEffectPropColourManagementAvailableConfigs"
+#define kOfxImageEffectColourManagementNone "OfxImageEffectColourManagementNone"
 #define kOfxImageEffectPropContext "OfxImageEffectPropContext"
 #define kOfxImageEffectPropPluginHandle "OfxImageEffectPropPluginHandle"
 #define kOfxImageEffectPropProjectSize "OfxImageEffectPropProjectSize"

@@ -56,6 +56,19 @@ TEST(PropertySuite, AnswersWithTheApiStatusCodes) {
     EXPECT_EQ(set.writes(), (std::vector<std::string>{"Fixed", "Variable", "Variable"}));
 }
 
+// What a plug-in leaves unset reads as the API's value strings, spelled as real hosts spell them.
+TEST(Descriptors, UnsetSettingsHoldTheApiDefaults) {
+    Host host;
+    PropertySet effect(&host, "effect descriptor");
+    defineEffectDescriptor(effect, "/tmp/X.ofx.bundle");
+    EXPECT_EQ(effect.getString(kOfxImageEffectPluginRenderThreadSafety), "OfxImageEffectRenderInstanceSafe");
+    EXPECT_EQ(effect.getString(kOfxImageEffectPropColourManagementStyle), "OfxImageEffectColourManagementNone");
+    EXPECT_EQ(effect.getString(kOfxImageEffectPropOpenGLRenderSupported), "false");
+    PropertySet clip(&host, "clip descriptor");
+    defineClipDescriptor(clip, "Source");
+    EXPECT_EQ(clip.getString(kOfxImageClipPropFieldExtraction), "OfxFieldDoubled");
+}
+
 // A parameter set defined as a plug-in would, and the instances built from it.
 struct Params {
     Host host;
