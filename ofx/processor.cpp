@@ -65,8 +65,9 @@ OfxRectI ImageProcessor::band(const OfxRectI& window, unsigned int index, unsign
 unsigned int ImageProcessor::hostCPUCount() {
     const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
     if (!suite) return 1;
+    // A host that cannot tell its CPU count still renders: on one, the calling thread.
     unsigned int cpus = 1;
-    throwSuiteStatusException(suite->multiThreadNumCPUs(&cpus));
+    if (suite->multiThreadNumCPUs(&cpus) != kOfxStatOK) return 1;
     return std::max(1u, cpus);
 }
 

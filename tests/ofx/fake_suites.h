@@ -51,6 +51,7 @@ struct Effect {
 struct Host {
     std::atomic<int> releasedImages{0};
     unsigned int cpus = 1;
+    OfxStatus cpuCountStatus = kOfxStatOK;
     OfxStatus multiThreadStatus = kOfxStatOK;
     std::atomic<unsigned int> lastThreadCount{0};
     std::vector<std::string> messages;
@@ -137,6 +138,7 @@ inline const OfxMultiThreadSuiteV1& multiThreadSuite() {
             return kOfxStatOK;
         };
         s.multiThreadNumCPUs = [](unsigned int* n) {
+            if (host().cpuCountStatus != kOfxStatOK) return host().cpuCountStatus;
             *n = host().cpus;
             return kOfxStatOK;
         };

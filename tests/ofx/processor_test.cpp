@@ -160,6 +160,17 @@ TEST_F(ProcessorTest, NoMultiThreadSuiteMeansOneCpu) {
     EXPECT_EQ(p->rows.size(), 1080u);
 }
 
+TEST_F(ProcessorTest, UnknownCpuCountMeansOneCpu) {
+    fake::host().cpus = 16;
+    fake::host().cpuCountStatus = kOfxStatFailed;
+    auto p = processor(bounds);
+    p->process();
+    fake::host().cpuCountStatus = kOfxStatOK;
+    EXPECT_EQ(p->bands.size(), 1u);
+    EXPECT_EQ(p->rows.size(), 1080u);
+    EXPECT_EQ(p->threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
 TEST_F(ProcessorTest, EmptyOrOutsideWindowsRenderNothing) {
     fake::host().cpus = 4;
     const OfxRectI windows[] = {
