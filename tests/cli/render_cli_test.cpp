@@ -48,7 +48,10 @@ std::string slurp(const fs::path& path) {
 class RenderCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kh_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // One folder per test and process, so parallel runs from several build trees never meet.
+        dir_ = fs::path(::testing::TempDir()) /
+               ("kh_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
