@@ -1,0 +1,359 @@
+// Randomised robustness of the pixel kernel: whatever a host or a stored project
+// hands it, `transform` must not crash or hit undefined behaviour (run this in
+// the sanitizer build), must be deterministic, must pass the source through
+// bit for bit when bypassed, and must stay finite for in-range settings and
+// pixels. The sample is drawn from a fixed seed, so every run sees the same cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/colour.h"
+#include "kernel/frame.h"
+#include "params/table.h"
+#include "resources/resources.h"
+#include "tests/kernel/kernel_fixture.h"
+
+namespace {
+
+// A small generator of our own, so the sample is the same with every standard library.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
+    bool chance(double p) { return unit() < p; }
+    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint64_t>(n)); }
+    template <class T, size_t N>
+    const T& pick(const T (&items)[N]) { return items[next() % N]; }
+
+private:
+    uint64_t state_;
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kDenormal = std::numeric_limits<float>::denorm_min();
+
+// Where each parameter lives in the snapshot.
+struct Field {
+    const char* name;
+    size_t offset;
+};
+#define KH_FIELD(name) Field{#name, offsetof(KHParams, name)}
+constexpr Field kFields[] = {
+    KH_FIELD(space), KH_FIELD(look), KH_FIELD(lookMix), KH_FIELD(master), KH_FIELD(exposure), KH_FIELD(temp),
+    KH_FIELD(tint), KH_FIELD(contrast), KH_FIELD(pivot), KH_FIELD(saturation), KH_FIELD(vibrance),
+    KH_FIELD(rangeOn), KH_FIELD(shadowStops), KH_FIELD(highlightStops), KH_FIELD(rangeWidth), KH_FIELD(shoulder),
+    KH_FIELD(blackLift), KH_FIELD(film), KH_FIELD(filmMix), KH_FIELD(negativeStock), KH_FIELD(printStock),
+    KH_FIELD(stockExposure), KH_FIELD(densityOn), KH_FIELD(density), KH_FIELD(densRed), KH_FIELD(densYellow),
+    KH_FIELD(densGreen), KH_FIELD(densCyan), KH_FIELD(densBlue), KH_FIELD(densMagenta), KH_FIELD(skinOn),
+    KH_FIELD(skinRadiance), KH_FIELD(skinRosy), KH_FIELD(skinEven), KH_FIELD(skinSat), KH_FIELD(skinPop),
+    KH_FIELD(skinHue), KH_FIELD(skinWidth), KH_FIELD(skinProtect), KH_FIELD(skinMix), KH_FIELD(folPreset),
+    KH_FIELD(folExposure), KH_FIELD(folSat), KH_FIELD(folDepth), KH_FIELD(folHue), KH_FIELD(folContrast),
+    KH_FIELD(skyExposure), KH_FIELD(skySat), KH_FIELD(skyHue), KH_FIELD(splitOn), KH_FIELD(splitPreset),
+    KH_FIELD(splitStrength), KH_FIELD(splitColourMode), KH_FIELD(splitShadowColour), KH_FIELD(splitHighColour),
+    KH_FIELD(shadowHue), KH_FIELD(shadowTone), KH_FIELD(highHue), KH_FIELD(highTone), KH_FIELD(splitBalance),
+    KH_FIELD(splitSoftness), KH_FIELD(splitMix), KH_FIELD(filmMode), KH_FIELD(modeMix), KH_FIELD(lens),
+    KH_FIELD(diffusion), KH_FIELD(bloom), KH_FIELD(halation), KH_FIELD(radius), KH_FIELD(threshold),
+    KH_FIELD(vignette), KH_FIELD(grain), KH_FIELD(grainSize), KH_FIELD(grainChroma), KH_FIELD(view),
+    KH_FIELD(bypass), KH_FIELD(whites), KH_FIELD(blacks), KH_FIELD(movieLook), KH_FIELD(movieMix),
+    KH_FIELD(colourResponse), KH_FIELD(colourRed), KH_FIELD(colourGreen), KH_FIELD(colourBlue),
+    KH_FIELD(curvePreset), KH_FIELD(curveMix), KH_FIELD(curveMasterBlack), KH_FIELD(curveMasterShadow),
+    KH_FIELD(curveMasterMid), KH_FIELD(curveMasterHighlight), KH_FIELD(curveMasterWhite), KH_FIELD(curveRedBlack),
+    KH_FIELD(curveRedShadow), KH_FIELD(curveRedMid), KH_FIELD(curveRedHighlight), KH_FIELD(curveRedWhite),
+    KH_FIELD(curveGreenBlack), KH_FIELD(curveGreenShadow), KH_FIELD(curveGreenMid), KH_FIELD(curveGreenHighlight),
+    KH_FIELD(curveGreenWhite), KH_FIELD(curveBlueBlack), KH_FIELD(curveBlueShadow), KH_FIELD(curveBlueMid),
+    KH_FIELD(curveBlueHighlight), KH_FIELD(curveBlueWhite), KH_FIELD(glowOpacity), KH_FIELD(glowRadius),
+    KH_FIELD(glowThreshold), KH_FIELD(glowColour), KH_FIELD(dustAmount), KH_FIELD(dustOpacity), KH_FIELD(dustSize),
+    KH_FIELD(dustSpeed), KH_FIELD(dustSeed), KH_FIELD(dustColour),
+};
+#undef KH_FIELD
+
+// One parameter of the page with its place in the snapshot.
+struct Knob {
+    const ParamRow* row;
+    size_t offset;
+};
+
+std::vector<Knob> pageKnobs() {
+    std::vector<Knob> knobs;
+    for (size_t g = 0; g < kParameterGroupCount; ++g)
+        for (size_t m = 0; m < kParameterGroups[g].memberCount; ++m) {
+            const ParamRow& row = kParameterGroups[g].members[m];
+            for (const Field& f : kFields)
+                if (std::strcmp(f.name, row.name) == 0) knobs.push_back(Knob{&row, f.offset});
+        }
+    return knobs;
+}
+
+// How far a case strays from what the page allows.
+enum class Spread {
+    InRange,  // every value on the page, every pixel a finite, ordinary value
+    Wild,     // out-of-range and non-finite values, unknown options, special pixels
+};
+
+float wildFloat(Random& rng, double lo, double hi) {
+    const float specials[] = {kNaN,       -kNaN,        kInf,     -kInf,   3.0e38f, -3.0e38f, 1.0e30f,  -1.0e30f,
+                              -0.0f,      kDenormal,    -kDenormal, 1.0e-30f, 65504.0f, -1.0f,  1.0e9f,   -1.0e9f};
+    if (rng.chance(0.5)) return rng.pick(specials);
+    // Just past either end of the range, or far beyond it.
+    const double span = hi > lo ? hi - lo : 1.0;
+    const double beyond = span * (rng.chance(0.5) ? rng.unit() * 0.5 : 1.0 + rng.unit() * 1000.0);
+    return static_cast<float>(rng.chance(0.5) ? lo - beyond : hi + beyond);
+}
+
+int32_t wildIndex(Random& rng, int32_t count) {
+    const int32_t specials[] = {-1, -2, count, count + 1, 1000, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+    return rng.pick(specials);
+}
+
+float inRangeFloat(Random& rng, double lo, double hi) {
+    // The ends of a range are where divisions and logarithms meet their limits.
+    if (rng.chance(0.15)) return static_cast<float>(rng.chance(0.5) ? lo : hi);
+    return static_cast<float>(lo + (hi - lo) * rng.unit());
+}
+
+// A snapshot with each parameter at its default, in range, or (for a wild case) anywhere.
+KHParams randomParams(Random& rng, const std::vector<Knob>& knobs, Spread spread) {
+    KHParams p = neutralParams();
+    auto* base = reinterpret_cast<unsigned char*>(&p);
+    // Most knobs stay at their default, so that single stages and their neighbours
+    // are met on their own as well as all at once.
+    const double moved = rng.pick({0.08, 0.25, 0.6, 1.0});
+    const double wildShare = spread == Spread::Wild ? rng.pick({0.05, 0.2, 0.5}) : 0.0;
+    for (const Knob& k : knobs) {
+        if (!rng.chance(moved)) continue;
+        const bool wild = rng.chance(wildShare);
+        const ParamRow& r = *k.row;
+        switch (r.kind) {
+            case ParamKind::Choice: {
+                const auto count = static_cast<int32_t>(r.optionCount);
+                const int32_t v = wild ? wildIndex(rng, count) : rng.below(count);
+                std::memcpy(base + k.offset, &v, sizeof v);
+                break;
+            }
+            case ParamKind::Boolean: {
+                const int32_t v = wild ? rng.pick({2, -1, INT32_MIN, INT32_MAX}) : rng.below(2);
+                std::memcpy(base + k.offset, &v, sizeof v);
+                break;
+            }
+            case ParamKind::Double: {
+                const float v = wild ? wildFloat(rng, r.min, r.max) : inRangeFloat(rng, r.min, r.max);
+                std::memcpy(base + k.offset, &v, sizeof v);
+                break;
+            }
+            case ParamKind::Colour: {
+                float v[3];
+                for (float& c : v) c = wild && rng.chance(0.5) ? wildFloat(rng, 0.0, 1.0) : inRangeFloat(rng, 0.0, 1.0);
+                std::memcpy(base + k.offset, v, sizeof v);
+                break;
+            }
+        }
+    }
+    // Bypass and a closed master are tested on their own below.
+    if (spread == Spread::InRange) {
+        p.bypass = 0;
+        if (p.master <= 0.0f) p.master = 0.5f;
+    }
+    return p;
+}
+
+// The source values a case may meet. In range: ordinary encoded values, with the
+// signed zeros and subnormals that real footage holds.
+float randomPixel(Random& rng, Spread spread) {
+    if (spread == Spread::Wild && rng.chance(0.35))
+        return rng.pick({kNaN, -kNaN, kInf, -kInf, 3.0e38f, -3.0e38f, 1.0e30f, -1.0e30f, 1.0e9f, -1.0e9f, 65504.0f});
+    if (rng.chance(0.1)) return rng.pick({0.0f, -0.0f, kDenormal, -kDenormal, 1.0e-30f, 1.0f});
+    return static_cast<float>(-0.1 + 1.6 * rng.unit());
+}
+
+struct Size {
+    int32_t width, height;
+};
+constexpr Size kSizes[] = {{1, 1}, {1, 2}, {2, 1}, {1, 37}, {37, 1}, {1, 4000}, {4000, 1}, {3, 3}, {64, 36}, {17, 240}};
+
+// One image per size and spread, filled once from the generator.
+struct Source {
+    Size size;
+    Spread spread;
+    TestImage image;
+};
+
+std::vector<Source> randomSources(Random& rng) {
+    std::vector<Source> sources;
+    for (Spread spread : {Spread::InRange, Spread::Wild})
+        for (const Size& s : kSizes) {
+            Source src{s, spread, TestImage(s.width, s.height, float3{0.0f, 0.0f, 0.0f})};
+            for (int32_t y = 0; y < s.height; ++y)
+                for (int32_t x = 0; x < s.width; ++x)
+                    src.image.set(x, y, float3{randomPixel(rng, spread), randomPixel(rng, spread),
+                                               randomPixel(rng, spread)});
+            sources.push_back(std::move(src));
+        }
+    return sources;
+}
+
+// Sixteen tables that undo the stock shaper, each with its own small colour
+// cast: a block of the real size whose answers stay near the input.
+const std::vector<float>& neutralishBlock() {
+    static const std::vector<float> block = [] {
+        std::vector<float> b(kStockFloats);
+        float linear[kStockGrid];
+        for (int32_t i = 0; i < kStockGrid; ++i)
+            linear[i] = kh_di_decode(static_cast<float>(i) / 64.0f * 0.85f - 0.05f);
+        size_t n = 0;
+        for (int32_t t = 0; t < kStockTables; ++t) {
+            const float cast[3] = {1.0f + 0.01f * t, 1.0f, 1.0f - 0.01f * t};
+            for (int32_t bi = 0; bi < kStockGrid; ++bi)
+                for (int32_t gi = 0; gi < kStockGrid; ++gi)
+                    for (int32_t ri = 0; ri < kStockGrid; ++ri) {
+                        b[n++] = linear[ri] * cast[0];
+                        b[n++] = linear[gi] * cast[1];
+                        b[n++] = linear[bi] * cast[2];
+                    }
+        }
+        return b;
+    }();
+    return block;
+}
+
+bool finite(float3 c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); }
+
+// The case in words: image, position, frame, source pixel and every knob off its default.
+std::string describe(const KHParams& p, const std::vector<Knob>& knobs, const Source& s, int32_t x, int32_t y,
+                     int32_t frame, bool stocks) {
+    std::ostringstream out;
+    out.precision(9);
+    const float3 c = s.image.pixel(x, y);
+    out << s.size.width << "x" << s.size.height << (s.spread == Spread::Wild ? " wild" : " in-range") << " at (" << x
+        << ", " << y << ") frame " << frame << (stocks ? " with" : " without") << " stocks; source " << c.x << " "
+        << c.y << " " << c.z << ";";
+    const KHParams n = neutralParams();
+    for (const Knob& k : knobs) {
+        const bool colour = k.row->kind == ParamKind::Colour;
+        const size_t bytes = colour ? sizeof(float3) : 4;
+        const auto* a = reinterpret_cast<const unsigned char*>(&p) + k.offset;
+        if (std::memcmp(a, reinterpret_cast<const unsigned char*>(&n) + k.offset, bytes) == 0) continue;
+        out << " " << k.row->name << "=";
+        for (size_t i = 0; i < bytes; i += 4) {
+            if (i) out << ",";
+            if (k.row->kind == ParamKind::Choice || k.row->kind == ParamKind::Boolean) {
+                int32_t v;
+                std::memcpy(&v, a + i, 4);
+                out << v;
+            } else {
+                float v;
+                std::memcpy(&v, a + i, 4);
+                out << v;
+            }
+        }
+    }
+    return out.str();
+}
+
+// A decoded copy of the whole source, as the render driver makes for the lens and the glow.
+struct LinearCopy {
+    std::vector<float> rows;
+    KHSource view;
+};
+
+LinearCopy linearCopy(const TestImage& image, int32_t space) {
+    LinearCopy copy;
+    copy.rows.resize(static_cast<size_t>(image.width) * image.height * 4);
+    const KHSource src{image.view(0), image.view(1), image.view(2)};
+    for (int32_t y = 0; y < image.height; ++y)
+        kh_decode_row(src, y, space, copy.rows.data() + static_cast<size_t>(y) * image.width * 4);
+    const float* rows = copy.rows.data();
+    const int32_t w = image.width, h = image.height;
+    copy.view = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
+    return copy;
+}
+
+TEST(KernelRobustness, EveryPageParameterHasItsSnapshotField) {
+    // The sample below draws every knob of the page; a knob it cannot place would go untested.
+    size_t rows = 0;
+    for (size_t g = 0; g < kParameterGroupCount; ++g) rows += kParameterGroups[g].memberCount;
+    EXPECT_EQ(pageKnobs().size(), rows);
+    EXPECT_EQ(rows, sizeof kFields / sizeof kFields[0]);
+}
+
+TEST(KernelRobustness, RandomSnapshotsAndPixelsAreSafeDeterministicAndFinite) {
+    Random rng(0x4B65737472656Cull);
+    const std::vector<Knob> knobs = pageKnobs();
+    const std::vector<Source> sources = randomSources(rng);
+    const float* block = neutralishBlock().data();
+    const int32_t frames[] = {0, 1, -1, 12, 86400, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+
+    constexpr int kCases = 3000;
+    int nonFinite = 0, failures = 0;
+    for (int n = 0; n < kCases && failures < 10; ++n) {
+        const Source& s = sources[static_cast<size_t>(rng.below(static_cast<int32_t>(sources.size())))];
+        const KHParams p = randomParams(rng, knobs, s.spread);
+        const int32_t w = s.size.width, h = s.size.height;
+        // Edges and corners half of the time: there the neighbourhood reads clamp.
+        const int32_t x = rng.chance(0.5) ? rng.pick({0, w - 1}) : rng.below(w);
+        const int32_t y = rng.chance(0.5) ? rng.pick({0, h - 1}) : rng.below(h);
+        const int32_t frame = rng.chance(0.3) ? rng.pick(frames) : rng.below(100000) - 50000;
+        // The block where a stock is chosen; also none at all for a wild case.
+        const bool stockChosen = p.negativeStock != 0;
+        const float* stocks = stockChosen && !(s.spread == Spread::Wild && rng.chance(0.2)) ? block : nullptr;
+        const KHTex r = s.image.view(0), g = s.image.view(1), b = s.image.view(2);
+        const KHPrepared prepared = kh_prepare(p, w, h);
+
+        const float3 first = ::transform(w, h, x, y, r, g, b, p, stocks, frame, prepared);
+        const float3 again = ::transform(w, h, x, y, r, g, b, p, stocks, frame, kh_prepare(p, w, h));
+        const auto where = [&] { return describe(p, knobs, s, x, y, frame, stocks != nullptr); };
+        if (!sameBits(first, again)) {
+            ++failures;
+            ADD_FAILURE() << "not deterministic: " << where();
+        }
+
+        // The driver's decoded copy of the source must give the same bits.
+        if (kh_wants_linear_source(p)) {
+            const LinearCopy copy = linearCopy(s.image, p.space);
+            KHPrepared withCopy = prepared;
+            withCopy.linearSource = copy.view;
+            const float3 viaCopy = ::transform(w, h, x, y, r, g, b, p, stocks, frame, withCopy);
+            if (!sameBits(first, viaCopy)) {
+                ++failures;
+                ADD_FAILURE() << "decoded copy differs: " << where();
+            }
+        }
+
+        // Bypassed, or with the master closed, the source comes back bit for bit.
+        KHParams off = p;
+        off.bypass = 1;
+        KHParams closed = p;
+        closed.bypass = 0;
+        closed.master = rng.pick({0.0f, -0.0f, -1.0f, -kInf});
+        const float3 source = s.image.pixel(x, y);
+        for (const KHParams& q : {off, closed}) {
+            const float3 out = ::transform(w, h, x, y, r, g, b, q, stocks, frame, kh_prepare(q, w, h));
+            if (!sameBits(out, source)) {
+                ++failures;
+                ADD_FAILURE() << "bypass changed the source: " << where();
+            }
+        }
+
+        if (s.spread == Spread::InRange && !finite(first)) {
+            ++nonFinite;
+            ++failures;
+            ADD_FAILURE() << "non-finite result " << first.x << " " << first.y << " " << first.z << ": " << where();
+        }
+    }
+    EXPECT_EQ(nonFinite, 0);
+}
+
+}  // namespace
