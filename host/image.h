@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     double pixelAspectRatio = 1.0;
     std::string field = kOfxImageFieldNone;
     std::string uniqueIdentifier = "kh-test-image";
+    // When set, the bounds reported instead of the buffer's: a host that lies about its image.
+    std::optional<OfxRectI> reportedBounds;
 
 private:
     size_t offsetOfRow(int y) const;

@@ -125,7 +125,7 @@ OfxStatus clipGetPropertySet(OfxImageClipHandle clip, OfxPropertySetHandle* prop
 
 void addImageProperties(PropertySet& s, Image& img, const double scale[2]) {
     const Access R = Access::HostOnly;
-    const OfxRectI b = img.bounds();
+    const OfxRectI b = img.reportedBounds.value_or(img.bounds());
     const OfxRectI r = img.regionOfDefinition;
     s.defineString(kOfxPropType, 1, {kOfxTypeImage}, R);
     s.defineString(kOfxImageEffectPropPixelDepth, 1, {img.depthName()}, R);

@@ -44,10 +44,13 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     if (!isFloatRGBA(*source) || !isFloatRGBA(*output)) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
     const OfxRectI& bounds = source->getBounds();
     if (!sameBounds(bounds, output->getBounds())) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
-    // An image wider or taller than a 32-bit count cannot be addressed by the kernel.
+    // An image wider or taller than a 32-bit count cannot be addressed by the kernel, and
+    // inverted bounds describe no image at all (their negative size would also wrap the
+    // size of the decoded copy below into an arbitrary allocation).
     const int64_t width = int64_t(bounds.x2) - bounds.x1;
     const int64_t height = int64_t(bounds.y2) - bounds.y1;
-    if (width > INT32_MAX || height > INT32_MAX) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+    if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX)
+        OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
 
     Processor processor(*this);
     processor.setDstImg(output.get());
