@@ -91,7 +91,7 @@ TEST(PluginRobustness, RandomParametersTimesBoundsAndWindowsRenderSafely) {
     const double times[] = {0.0, 12.75, -0.5, kNaN, kInf, -kInf, 1e300, -1e300, 2147483648.0, -2147483649.0,
                             2147483647.5, 1e-310};
 
-    constexpr int kRenders = 48;
+    constexpr int kRenders = 160;
     for (int n = 0; n < kRenders; ++n) {
         // From the defaults, a random share of the parameters set to anything.
         std::ostringstream changed;
@@ -187,6 +187,25 @@ TEST(PluginRobustness, ImpossibleBoundsAreRefusedWithoutTouchingTheImages) {
         EXPECT_EQ(l.instance->render(r), kOfxStatErrUnsupported) << rect(b);
         EXPECT_TRUE(output.storage() == outputBefore) << rect(b);
         EXPECT_TRUE(source.storage() == sourceBefore) << rect(b);
+        expectAllReleased(l.host->trace());
+    }
+}
+
+// Bounds of no area are an image with nothing to render: the action succeeds and writes nothing.
+TEST(PluginRobustness, EmptyBoundsRenderNothing) {
+    Loaded l = load();
+    l.instance->setValue("glowOpacity", 1.0);
+    for (const OfxRectI& b : {OfxRectI{5, 0, 5, 10}, OfxRectI{0, 3, 7, 3}, OfxRectI{INT_MIN, INT_MAX, INT_MIN, INT_MAX}}) {
+        Image source = picture({0, 0, 4, 2});
+        Image output = blank({0, 0, 4, 2});
+        source.reportedBounds = b;
+        output.reportedBounds = b;
+        const std::vector<unsigned char> before = output.storage();
+        host::RenderRequest r = request(&source, &output);
+        r.window = b;
+        l.host->resetTrace();
+        EXPECT_EQ(l.instance->render(r), kOfxStatOK) << rect(b);
+        EXPECT_TRUE(output.storage() == before) << rect(b);
         expectAllReleased(l.host->trace());
     }
 }
