@@ -53,6 +53,8 @@ public:
     std::string uniqueIdentifier = "kh-test-image";
     // When set, the bounds reported instead of the buffer's: a host that lies about its image.
     std::optional<OfxRectI> reportedBounds;
+    // When set, the image is delivered without a pixel address: a broken host.
+    bool withoutData = false;
 
 private:
     size_t offsetOfRow(int y) const;

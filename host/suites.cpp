@@ -133,7 +133,7 @@ void addImageProperties(PropertySet& s, Image& img, const double scale[2]) {
     s.defineString(kOfxImageEffectPropPreMultiplication, 1, {img.premultiplication}, R);
     s.defineDouble(kOfxImageEffectPropRenderScale, 2, {scale[0], scale[1]}, R);
     s.defineDouble(kOfxImagePropPixelAspectRatio, 1, {img.pixelAspectRatio}, R);
-    s.definePointer(kOfxImagePropData, 1, {img.data()}, R);
+    s.definePointer(kOfxImagePropData, 1, {img.withoutData ? nullptr : img.data()}, R);
     s.defineInt(kOfxImagePropBounds, 4, {b.x1, b.y1, b.x2, b.y2}, R);
     s.defineInt(kOfxImagePropRegionOfDefinition, 4, {r.x1, r.y1, r.x2, r.y2}, R);
     s.defineInt(kOfxImagePropRowBytes, 1, {img.rowBytes()}, R);

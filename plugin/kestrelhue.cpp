@@ -41,6 +41,11 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     const std::unique_ptr<OFX::Image> source = sourceClip->fetchImage(args.time);
     const std::unique_ptr<OFX::Image> output = outputClip->fetchImage(args.time);
     if (!source || !output) OFX::throwSuiteStatusException(kOfxStatFailed);
+    // An image with an area but no pixel address is as missing as no image at all.
+    for (const OFX::Image* image : {source.get(), output.get()}) {
+        const OfxRectI& b = image->getBounds();
+        if (!image->getPixelData() && b.x2 > b.x1 && b.y2 > b.y1) OFX::throwSuiteStatusException(kOfxStatFailed);
+    }
     if (!isFloatRGBA(*source) || !isFloatRGBA(*output)) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
     const OfxRectI& bounds = source->getBounds();
     if (!sameBounds(bounds, output->getBounds())) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);

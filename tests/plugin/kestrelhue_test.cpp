@@ -36,6 +36,22 @@ TEST_P(RenderRefusals, RefuseBeforeWritingAndReleaseBothImages) {
 const Depth F = Depth::Float;
 const Components RGBA = Components::RGBA;
 
+// A broken host that hands an image with an area but no pixel address.
+TEST(MissingPixels, ImagesWithAnAreaButNoAddressCountAsMissing) {
+    for (const bool sourceHasNone : {true, false}) {
+        Loaded l = load();
+        Image source(kBounds), output(kBounds);
+        fillPicture(source);
+        fillSentinel(output);
+        (sourceHasNone ? source : output).withoutData = true;
+        const std::vector<unsigned char> before = output.storage();
+        l.host->resetTrace();
+        EXPECT_EQ(l.instance->render(request(&source, &output)), kOfxStatFailed) << sourceHasNone;
+        EXPECT_TRUE(output.storage() == before);
+        expectAllReleased(l.host->trace());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderRefusals,
     ::testing::Values(
