@@ -19,28 +19,11 @@
 #include "params/table.h"
 #include "resources/resources.h"
 #include "tests/kernel/kernel_fixture.h"
+#include "tests/random.h"
 
 namespace {
 
-// A small generator of our own, so the sample is the same with every standard library.
-class Random {
-public:
-    explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
-    bool chance(double p) { return unit() < p; }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint64_t>(n)); }
-    template <class T, size_t N>
-    const T& pick(const T (&items)[N]) { return items[next() % N]; }
-
-private:
-    uint64_t state_;
-};
+using kh::test::Random;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
