@@ -24,17 +24,17 @@ using OIIO::TypeDesc;
 Picture readPicture(const std::string& path) {
     auto in = ImageInput::open(path);
     if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
-    const ImageSpec& spec = in->spec();
-    const int n = spec.nchannels;
-    if (spec.width <= 0 || spec.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
-    std::vector<float> file(static_cast<size_t>(spec.width) * spec.height * n);
+    const ImageSpec& layout = in->spec();
+    const int n = layout.nchannels;
+    if (layout.width <= 0 || layout.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
+    std::vector<float> file(static_cast<size_t>(layout.width) * layout.height * n);
     if (!in->read_image(0, 0, 0, n, TypeDesc::FLOAT, file.data()))
         throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
 
     Picture pic;
-    pic.width = spec.width;
-    pic.height = spec.height;
-    const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (n == 2 || n >= 4 ? n - 1 : -1);
+    pic.width = layout.width;
+    pic.height = layout.height;
+    const int alpha = layout.alpha_channel >= 0 ? layout.alpha_channel : (n == 2 || n >= 4 ? n - 1 : -1);
     pic.fileChannels = alpha >= 0 ? 4 : 3;
     pic.rgba.resize(static_cast<size_t>(pic.width) * pic.height * 4);
     // Grey files give all three colour channels the same value; alpha is 1 where
@@ -82,8 +82,8 @@ void writePicture(const std::string& path, const Picture& picture) {
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
     const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
-    ImageSpec spec(picture.width, picture.height, channels, storageType(out->format_name()));
-    if (alpha) spec.alpha_channel = 3;
+    ImageSpec layout(picture.width, picture.height, channels, storageType(out->format_name()));
+    if (alpha) layout.alpha_channel = 3;
 
     const fs::path target(path);
     const fs::path temp = target.parent_path() /
@@ -92,7 +92,7 @@ void writePicture(const std::string& path, const Picture& picture) {
     for (size_t i = 0, count = static_cast<size_t>(picture.width) * picture.height; i < count; ++i)
         for (int c = 0; c < channels; ++c) data[i * channels + c] = picture.rgba[i * 4 + c];
 
-    bool ok = out->open(temp.string(), spec) && out->write_image(TypeDesc::FLOAT, data.data());
+    bool ok = out->open(temp.string(), layout) && out->write_image(TypeDesc::FLOAT, data.data());
     std::string reason = ok ? "" : out->geterror();
     ok = out->close() && ok;
     if (reason.empty() && !ok) reason = out->geterror();
@@ -106,8 +106,8 @@ void writePicture(const std::string& path, const Picture& picture) {
 
 Picture resizePicture(const Picture& picture, int width) {
     const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(picture.height) * width / picture.width)));
-    ImageSpec spec(picture.width, picture.height, 4, TypeDesc::FLOAT);
-    OIIO::ImageBuf src(spec, const_cast<float*>(picture.rgba.data()));  // wraps, never written
+    ImageSpec layout(picture.width, picture.height, 4, TypeDesc::FLOAT);
+    OIIO::ImageBuf src(layout, const_cast<float*>(picture.rgba.data()));  // wraps, never written
     OIIO::ImageBuf dst(ImageSpec(width, height, 4, TypeDesc::FLOAT));
     OIIO::ImageBufAlgo::resize(dst, src);
     Picture out;

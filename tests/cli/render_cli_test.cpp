@@ -26,11 +26,11 @@ struct RenderCliPixels {
     static std::vector<float> read(const fs::path& file, int* width = nullptr, int* height = nullptr) {
         auto in = OIIO::ImageInput::open(file.string());
         if (!in) return {};
-        const OIIO::ImageSpec& spec = in->spec();
-        std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
-        in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
-        if (width) *width = spec.width;
-        if (height) *height = spec.height;
+        const OIIO::ImageSpec& layout = in->spec();
+        std::vector<float> pixels(static_cast<size_t>(layout.width) * layout.height * layout.nchannels);
+        in->read_image(0, 0, 0, layout.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
+        if (width) *width = layout.width;
+        if (height) *height = layout.height;
         return pixels;
     }
 };
@@ -79,8 +79,8 @@ protected:
             }
         const fs::path file = path(name);
         auto out = OIIO::ImageOutput::create(file.string());
-        OIIO::ImageSpec spec(width, height, 3, OIIO::TypeDesc::FLOAT);
-        EXPECT_TRUE(out && out->open(file.string(), spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        OIIO::ImageSpec layout(width, height, 3, OIIO::TypeDesc::FLOAT);
+        EXPECT_TRUE(out && out->open(file.string(), layout) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
         out->close();
         return file;
     }

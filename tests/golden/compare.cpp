@@ -22,7 +22,7 @@
 namespace {
 
 struct Picture {
-    OIIO::ImageSpec spec;
+    OIIO::ImageSpec layout;
     std::vector<float> values;
 };
 
@@ -32,9 +32,9 @@ bool read(const std::string& path, Picture& picture) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), OIIO::geterror().c_str());
         return false;
     }
-    picture.spec = in->spec();
-    picture.values.resize(static_cast<size_t>(picture.spec.width) * picture.spec.height * picture.spec.nchannels);
-    if (!in->read_image(0, 0, 0, picture.spec.nchannels, OIIO::TypeDesc::FLOAT, picture.values.data())) {
+    picture.layout = in->spec();
+    picture.values.resize(static_cast<size_t>(picture.layout.width) * picture.layout.height * picture.layout.nchannels);
+    if (!in->read_image(0, 0, 0, picture.layout.nchannels, OIIO::TypeDesc::FLOAT, picture.values.data())) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), in->geterror().c_str());
         return false;
     }
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
 
     Picture expected, result;
     if (!read(expectedPath, expected) || !read(resultPath, result)) return 2;
-    const OIIO::ImageSpec& e = expected.spec;
-    const OIIO::ImageSpec& r = result.spec;
+    const OIIO::ImageSpec& e = expected.layout;
+    const OIIO::ImageSpec& r = result.layout;
     if (e.width != r.width || e.height != r.height || e.nchannels != r.nchannels) {
         std::printf("FAIL: %s is %dx%d with %d channels, %s is %dx%d with %d channels\n", expectedPath.c_str(),
                     e.width, e.height, e.nchannels, resultPath.c_str(), r.width, r.height, r.nchannels);

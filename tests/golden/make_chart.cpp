@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
             p[1] = c.g;
             p[2] = c.b;
         }
-    OIIO::ImageSpec spec(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
-    spec.attribute("compression", "zip");
+    OIIO::ImageSpec layout(kWidth, kHeight, 3, OIIO::TypeDesc::FLOAT);
+    layout.attribute("compression", "zip");
     auto out = OIIO::ImageOutput::create(argv[1]);
-    if (!out || !out->open(argv[1], spec) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) ||
+    if (!out || !out->open(argv[1], layout) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) ||
         !out->close()) {
         std::fprintf(stderr, "cannot write %s: %s\n", argv[1], out ? out->geterror().c_str() : OIIO::geterror().c_str());
         return 1;

@@ -60,7 +60,7 @@ TEST(PropertySuite, AnswersWithTheApiStatusCodes) {
 TEST(Descriptors, UnsetSettingsHoldTheApiDefaults) {
     Host host;
     PropertySet effect(&host, "effect descriptor");
-    defineEffectDescriptor(effect, "/tmp/X.ofx.bundle");
+    defineEffectDescriptor(effect, "Plugins/X.ofx.bundle");
     EXPECT_EQ(effect.getString(kOfxImageEffectPluginRenderThreadSafety), "OfxImageEffectRenderInstanceSafe");
     EXPECT_EQ(effect.getString(kOfxImageEffectPropColourManagementStyle), "OfxImageEffectColourManagementNone");
     EXPECT_EQ(effect.getString(kOfxImageEffectPropOpenGLRenderSupported), "false");
