@@ -54,8 +54,8 @@ Picture contactSheet(Renderer& renderer, const Picture& source, const std::strin
                                         font, white);
     }
     Picture out;
-    out.width = sheet.spec().width;
-    out.height = sheet.spec().height;
+    out.width = sheet.roi().width();
+    out.height = sheet.roi().height();
     out.fileChannels = 3;
     out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
     sheet.get_pixels(OIIO::ROI(0, out.width, 0, out.height, 0, 1, 0, 4), OIIO::TypeDesc::FLOAT, out.rgba.data());

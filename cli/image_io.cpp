@@ -24,7 +24,7 @@ using OIIO::TypeDesc;
 Picture readPicture(const std::string& path) {
     auto in = ImageInput::open(path);
     if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
-    const ImageSpec& layout = in->spec();
+    const ImageSpec layout = in->spec_dimensions(0);  // sizes, channels and alpha: all this reader uses
     const int n = layout.nchannels;
     if (layout.width <= 0 || layout.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
     std::vector<float> file(static_cast<size_t>(layout.width) * layout.height * n);

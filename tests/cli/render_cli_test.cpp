@@ -26,7 +26,7 @@ struct RenderCliPixels {
     static std::vector<float> read(const fs::path& file, int* width = nullptr, int* height = nullptr) {
         auto in = OIIO::ImageInput::open(file.string());
         if (!in) return {};
-        const OIIO::ImageSpec& layout = in->spec();
+        const OIIO::ImageSpec layout = in->spec_dimensions(0);
         std::vector<float> pixels(static_cast<size_t>(layout.width) * layout.height * layout.nchannels);
         in->read_image(0, 0, 0, layout.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
         if (width) *width = layout.width;

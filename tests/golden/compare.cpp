@@ -32,7 +32,7 @@ bool read(const std::string& path, Picture& picture) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), OIIO::geterror().c_str());
         return false;
     }
-    picture.layout = in->spec();
+    picture.layout = in->spec_dimensions(0);
     picture.values.resize(static_cast<size_t>(picture.layout.width) * picture.layout.height * picture.layout.nchannels);
     if (!in->read_image(0, 0, 0, picture.layout.nchannels, OIIO::TypeDesc::FLOAT, picture.values.data())) {
         std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), in->geterror().c_str());
