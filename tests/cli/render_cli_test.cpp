@@ -206,6 +206,14 @@ TEST_F(RenderCli, ContactSheetHasOneTilePerOption) {
     EXPECT_EQ(run(q(in) + " " + q(path("bad.png")) + " --contact-sheet exposure").status, 2);
 }
 
+// Whether the process has a handler for SIGINT, from the caught-signal mask Linux reports for it.
+bool catchesInterrupt(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+    return false;
+}
+
 TEST_F(RenderCli, InterruptStopsTheRenderAndLeavesNoFile) {
     // Large and slow enough (one thread, the widest glow) to be stopped mid-render.
     const fs::path in = makePicture("in.exr", 2000, 1200);
@@ -219,7 +227,11 @@ TEST_F(RenderCli, InterruptStopsTheRenderAndLeavesNoFile) {
               "glowRadius=180", "--set", "bloom=1", static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A signal sent before the program has installed its handler would kill it outright, so wait until the
+    // kernel lists SIGINT among the signals it catches (a busy machine can take seconds to start it).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!catchesInterrupt(child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(child, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
