@@ -41,13 +41,13 @@ void BM_InstancePerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_InstancePerFrame)->Unit(benchmark::kMicrosecond);
 
-// The same small frame on one kept instance, for comparison.
-void BM_SmallFrame(benchmark::State& state) {
-    Host host;
+// Frames of one size on one kept instance.
+void renderFrames(benchmark::State& state, const Options& options, int width, int height) {
+    Host host(options);
     auto plugin = host.open(KH_BENCH_BUNDLE);
     auto instance = plugin->createInstance();
-    Image source({0, 0, 64, 32});
-    Image output({0, 0, 64, 32});
+    Image source({0, 0, width, height});
+    Image output({0, 0, width, height});
     fill(source);
     kh::host::RenderRequest request;
     request.source = &source;
@@ -55,25 +55,17 @@ void BM_SmallFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
     }
+    state.SetItemsProcessed(state.iterations() * width * height);
 }
+
+// The same small frame on one kept instance, for comparison.
+void BM_SmallFrame(benchmark::State& state) { renderFrames(state, Options(), 64, 32); }
 BENCHMARK(BM_SmallFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFullHD(benchmark::State& state) {
     Options options;
     options.cpus = static_cast<unsigned>(state.range(0));
-    Host host(options);
-    auto plugin = host.open(KH_BENCH_BUNDLE);
-    auto instance = plugin->createInstance();
-    Image source({0, 0, 1920, 1080});
-    Image output({0, 0, 1920, 1080});
-    fill(source);
-    kh::host::RenderRequest request;
-    request.source = &source;
-    request.output = &output;
-    for (auto _ : state) {
-        if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
-    }
-    state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+    renderFrames(state, options, 1920, 1080);
 }
 BENCHMARK(BM_RenderFullHD)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
