@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/lane.h"
 #include "kernel/options.h"
 
 // The five points of each preset with a curve, rows in option order from
@@ -22,36 +23,48 @@ constexpr float kCurvePresetPoints[kCurvePresetCount - kCurveGentleS][5] = {
 // A NaN x fails both range tests and would reach the segment lookup with no
 // valid index, so it is returned unchanged: NaN in, NaN out, as the identity
 // curve does, and no point outside p[0..4] is ever read.
-inline float kh_curve_eval(float x, const float p[5]) {
-    if (x < 0.0f) return (p[1] - p[0]) * (4.0f * x) + p[0];
-    if (x >= 1.0f) return (p[4] - p[3]) * ((x - 1.0f) * 4.0f) + p[4];
-    if (std::isnan(x)) return x;
+template <class L>
+L kh_curve_eval(L x, const float p[5]) {
+    const L below = (L(p[1]) - L(p[0])) * (L(4.0f) * x) + L(p[0]);
+    const L above = (L(p[4]) - L(p[3])) * ((x - L(1.0f)) * L(4.0f)) + L(p[4]);
+    const KHMask<L> inside = (x >= L(0.0f)) & (x < L(1.0f));
 
-    // Here 0 <= x < 1, so the segment index is 0 to 3.
-    const float t = 4.0f * x;
-    const float fi = floorf(t);
-    const int i = static_cast<int>(fi);
-    const float f = t - fi;
+    // Inside, 0 <= x < 1, so the segment index is 0 to 3; the other lanes
+    // read segment 0 and are not used.
+    const L t = L(4.0f) * kh_select(inside, x, L(0.0f));
+    const L fi = kh_floor(t);
+    const KHInt<L> i = kh_trunc(fi);
+    const L f = t - fi;
 
-    const float dc = p[i + 1] - p[i];
-    const float dp = i > 0 ? p[i] - p[i - 1] : dc;
-    const float dn = i < 3 ? p[i + 2] - p[i + 1] : dc;
+    // Rows of a padded copy of the points, so that every neighbour read exists.
+    const float q[8] = {p[0], p[0], p[1], p[2], p[3], p[4], p[4], p[4]};
+    const L pm = kh_gather(q, i), p0 = kh_gather(q + 1, i), p1 = kh_gather(q + 2, i), pn = kh_gather(q + 3, i);
+    const L dc = p1 - p0;
+    const L dp = kh_select(fi > L(0.0f), p0 - pm, dc);
+    const L dn = kh_select(fi < L(3.0f), pn - p1, dc);
     // Harmonic mean of the two slopes meeting at a point; flat at an extremum.
-    const float m0 = dp * dc > 0.0f ? (2.0f * dp) * dc / (dc + dp) : 0.0f;
-    const float m1 = dn * dc > 0.0f ? (2.0f * dn) * dc / (dc + dn) : 0.0f;
+    const L m0 = kh_select(dp * dc > L(0.0f), (L(2.0f) * dp) * dc / (dc + dp), L(0.0f));
+    const L m1 = kh_select(dn * dc > L(0.0f), (L(2.0f) * dn) * dc / (dc + dn), L(0.0f));
 
-    const float f2 = f * f, f3 = f2 * f;
-    const float h00 = 2.0f * f3 - 3.0f * f2 + 1.0f;
-    const float h10 = f3 - 2.0f * f2 + f;
-    const float h01 = -2.0f * f3 + 3.0f * f2;
-    const float h11 = f3 - f2;
-    return ((h00 * p[i] + h10 * m0) + h01 * p[i + 1]) + h11 * m1;
+    const L f2 = f * f, f3 = f2 * f;
+    const L h00 = L(2.0f) * f3 - L(3.0f) * f2 + L(1.0f);
+    const L h10 = f3 - L(2.0f) * f2 + f;
+    const L h01 = L(-2.0f) * f3 + L(3.0f) * f2;
+    const L h11 = f3 - f2;
+    const L inner = ((h00 * p0 + h10 * m0) + h01 * p1) + h11 * m1;
+    return kh_select(x < L(0.0f), below, kh_select(x >= L(1.0f), above, kh_select(inside, inner, x)));
+}
+
+// Whether the five points are the identity curve.
+inline bool kh_curve_is_identity(float p0, float p1, float p2, float p3, float p4) {
+    return p0 == 0.0f && p1 == 0.25f && p2 == 0.5f && p3 == 0.75f && p4 == 1.0f;
 }
 
 // The curve through (0, p0), (0.25, p1), (0.5, p2), (0.75, p3), (1, p4) at x.
 // Identity points return x itself, bit for bit, whatever x is.
-inline float kh_curve(float x, float p0, float p1, float p2, float p3, float p4) {
-    if (p0 == 0.0f && p1 == 0.25f && p2 == 0.5f && p3 == 0.75f && p4 == 1.0f) return x;
+template <class L>
+L kh_curve(L x, float p0, float p1, float p2, float p3, float p4) {
+    if (kh_curve_is_identity(p0, p1, p2, p3, p4)) return x;
     const float p[5] = {p0, p1, p2, p3, p4};
     return kh_curve_eval(x, p);
 }
@@ -60,7 +73,8 @@ inline float kh_curve(float x, float p0, float p1, float p2, float p3, float p4)
 inline bool kh_curve_preset_shapes(int32_t preset) { return preset >= kCurveGentleS && preset < kCurvePresetCount; }
 
 // The preset curve of "Curve Preset" at x; x itself for a preset without a curve.
-inline float kh_curve_preset(float x, int32_t preset) {
+template <class L>
+L kh_curve_preset(L x, int32_t preset) {
     if (!kh_curve_preset_shapes(preset)) return x;
     return kh_curve_eval(x, kCurvePresetPoints[preset - kCurveGentleS]);
 }

@@ -1,11 +1,12 @@
-// The pixel kernel: one call grades one pixel.
+// The pixel kernel: the whole chain of stages, written once over the lane type.
 #pragma once
 
 #include <cstdint>
 
+#include "kernel/source.h"
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
-#include "kernel/source.h"
+#include "kernel/stages/25_zones_view.h"
 #include "kernel/types.h"
 
 // Values that depend only on the snapshot and the image size, computed once per
@@ -19,6 +20,7 @@ struct KHPrepared {
     KHSource linearSource;
     // False when no stage or view reads the selective-colour masks.
     bool readsMasks;
+    KHZoneColours zones;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
@@ -26,6 +28,16 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
 // True when the lens pre-pass or the glow sample neighbours through a decoding
 // that a linear copy of the source would save.
 bool kh_wants_linear_source(const KHParams& params);
+
+// Everything the chain reads besides the pixel itself, fixed for one render.
+struct KHFrame {
+    const KHParams* params;
+    const KHPrepared* prepared;
+    KHSource source;       // the source image, image-relative coordinates
+    const float* stocks;   // the film-stock block, or null
+    int32_t width, height;
+    int32_t frame;
+};
 
 // Decodes row y of the source from `space` into `row`: width pixels of four
 // floats (red, green, blue, 0), the layout of an RGBA image row.

@@ -3,6 +3,10 @@
 // looks are tables of these.
 #pragma once
 
+#include <cmath>
+
+#include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/types.h"
 
 struct KHRecipe {
@@ -21,5 +25,82 @@ struct KHRecipe {
 // Leaves a colour unchanged apart from the rounding of the decode/encode pair.
 constexpr KHRecipe kNeutralRecipe{1.0f, 1.0f, 0.0f, 210.0f, 0.0f, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
+namespace KHRecipeConstants {
+constexpr float kWarmthStops = 0.16f;
+constexpr float kTintExponent = 2.0f;
+constexpr float kDensityChroma = 0.14f;
+constexpr float kDensityChromaFloor = 0.1f;
+constexpr float kDensityStops = -0.55f;
+constexpr float kKnee = 0.65f;
+constexpr float kSpan = 0.35f;
+constexpr float kLumaGuard = 0.000001f;
+constexpr float kLiftFade = 0.65f;
+}  // namespace KHRecipeConstants
+
+// The fully saturated, full-value colour of a hue in degrees. The hue is not
+// wrapped: 360 gives red like 0, and hues outside 0..360 saturate to the nearer end.
+float3 kh_tint_colour(float degrees);
+
 // Applies the recipe to a working-encoded colour; returns a working-encoded colour.
-float3 kh_apply_recipe(float3 colour, KHRecipe recipe);
+template <class L>
+KHRgb<L> kh_apply_recipe(KHRgb<L> colour, KHRecipe recipe) {
+    using namespace KHRecipeConstants;
+    auto clamp01 = [](L v) { return kh_select(v < L(0.0f), L(0.0f), kh_select(v > L(1.0f), L(1.0f), v)); };
+
+    // Contrast acts on linear light about 0.18 grey.
+    KHRgb<L> lin = kh_working_decode(colour);
+    const float e = recipe.contrastPower - 1.0f;
+    if (std::fabs(e) >= 1e-7f) {
+        const L gain = kh_pivot_gain_norm(lin, kPivotNorm018, e);
+        lin = KHRgb<L>{lin.x * gain, lin.y * gain, lin.z * gain};
+    }
+    KHRgb<L> c = kh_working_encode(lin);
+
+    c = kh_saturate_about_luma(c, L(recipe.chromaScale));
+
+    if (recipe.warmth != 0.0f) {
+        c.x = c.x * L(exp2f(kWarmthStops * recipe.warmth));
+        c.z = c.z * L(exp2f(-kWarmthStops * recipe.warmth));
+    }
+
+    // Both tints are weighted by the luma after warmth, measured once. A tint
+    // multiplies c by per-channel factors; the tint colour's own luma is taken
+    // out so that the tint moves colour balance, not brightness.
+    const L Y2 = kh_luma(c);
+    const L wS = L(1.0f) - kh_smoothstep((Y2 - L(0.08f)) / L(0.57f));
+    const L wH = kh_smoothstep((Y2 - L(0.3f)) / L(0.65f));
+    auto applyTint = [](const KHRgb<L>& v, float hue, float amount, L weight) {
+        if (amount == 0.0f) return v;  // every factor would be 2^0 = 1
+        const float3 t = kh_tint_colour(hue);
+        const float Lt = kh_luma(t);
+        return KHRgb<L>{v.x * kh_exp2(L(kTintExponent * (t.x - Lt) * amount) * weight),
+                        v.y * kh_exp2(L(kTintExponent * (t.y - Lt) * amount) * weight),
+                        v.z * kh_exp2(L(kTintExponent * (t.z - Lt) * amount) * weight)};
+    };
+    c = applyTint(c, recipe.shadowTintHue, recipe.shadowTintAmount, wS);
+    c = applyTint(c, recipe.highlightTintHue, recipe.highlightTintAmount, wH);
+
+    // Chroma density: saturated colours gain chroma and darken.
+    const L S = kh_chroma_ratio(c);
+    const L k = kh_fmax(L(1.0f) + L(kDensityChroma * recipe.chromaDensity) * S, L(kDensityChromaFloor));
+    c = kh_saturate_about_luma(c, k);
+    if (recipe.chromaDensity != 0.0f) {
+        const L darken = kh_exp2(L(kDensityStops * recipe.chromaDensity) * S);
+        c = KHRgb<L>{c.x * darken, c.y * darken, c.z * darken};
+    }
+
+    // Roll-off of the luma above the knee, one ratio for all channels.
+    const L Y4 = kh_luma(c);
+    L Y5 = Y4;
+    if (recipe.rolloff > 0.0f) {
+        const L u = (Y4 - L(kKnee)) / L(kSpan);
+        Y5 = kh_select(Y4 > L(kKnee), L(kSpan) * u / (L(recipe.rolloff) * u + L(1.0f)) + L(kKnee), Y4);
+    }
+    const L ratio = Y5 / Y4;
+    c = kh_select(kh_abs(Y4) > L(kLumaGuard), KHRgb<L>{c.x * ratio, c.y * ratio, c.z * ratio}, c);
+
+    // Lift fades out towards the target luma 0.65; a NaN luma counts as 0.
+    const L q = clamp01(kh_select(Y5 > L(0.0f), Y5, L(0.0f)) / L(kLiftFade));
+    const L lift = L(recipe.lift) * (L(1.0f) - kh_smoothstep(q));
+    return KHRgb<L>{c.x + lift, c.y + lift, c.z + lift};
+}

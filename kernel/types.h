@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
-// One colour: red, green, blue as 32-bit floats.
-struct float3 {
-    float x, y, z;
+// One colour: red, green, blue, each a lane (see kernel/lane.h): one 32-bit
+// float on the scalar path, a run of pixels' values on the fast path.
+template <class L>
+struct KHRgb {
+    L x, y, z;
 };
+
+using float3 = KHRgb<float>;
 
 inline float3 make_float3(float r, float g, float b) { return float3{r, g, b}; }
 

@@ -1,8 +1,11 @@
 // Lens light pre-pass: diffusion, bloom and halation from a ring of source samples.
 #pragma once
 
-#include "kernel/types.h"
+#include <algorithm>
+
+#include "kernel/colour.h"
 #include "kernel/source.h"
+#include "kernel/types.h"
 
 // Two rings of eight samples, inner ring first.
 constexpr int32_t kLensSamples = 16;
@@ -19,4 +22,40 @@ KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height);
 // False when the stage leaves every colour as it is: "Grey Ramp", or no amount above 0.
 bool kh_lens_active(const KHParams& p);
 
-float3 kh_lens(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHLensTaps& taps);
+// User amounts plus the base amounts of the lens style.
+struct KHLensAmounts {
+    float diffusion, bloom, halation;
+};
+KHLensAmounts kh_lens_totals(const KHParams& p);
+
+namespace KHLensConstants {
+constexpr float kSampleWeight = 0.0625f;  // 1 / 16
+constexpr float kDiffusionStrength = 0.35f;
+constexpr float kBloomFactor = 0.2f;
+constexpr float kHalation[3] = {0.48f, 0.10f, 0.018f};
+}  // namespace KHLensConstants
+
+template <class L>
+KHRgb<L> kh_lens(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
+                 const KHLensTaps& taps) {
+    using namespace KHLensConstants;
+    if (!kh_lens_active(p)) return c;
+    const KHLensAmounts t = kh_lens_totals(p);
+
+    L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
+    for (int32_t i = 0; i < kLensSamples; ++i) {
+        const KHRgb<L> s = src.linearAt(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
+        meanR = meanR + s.x * L(kSampleWeight);
+        meanG = meanG + s.y * L(kSampleWeight);
+        meanB = meanB + s.z * L(kSampleWeight);
+        meanBright = meanBright + kh_max(kh_luma(s) - L(p.threshold), L(0.0f)) * L(kSampleWeight);
+    }
+
+    const L q = kh_max(kh_luma(c) - L(p.threshold), L(0.0f));
+    const L D = L(std::min(std::max(t.diffusion, 0.0f), 1.0f) * kDiffusionStrength);
+    // Light spills only from surroundings brighter than the pixel itself.
+    const L H = L(t.halation) * kh_max(meanBright - q, L(0.0f));
+    const L B = L(t.bloom) * meanBright * L(kBloomFactor);
+    return KHRgb<L>{c.x + D * (meanR - c.x) + B + L(kHalation[0]) * H, c.y + D * (meanG - c.y) + B + L(kHalation[1]) * H,
+                    c.z + D * (meanB - c.z) + B + L(kHalation[2]) * H};
+}

@@ -33,18 +33,3 @@ KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height) {
 }
 
 bool kh_glow_active(const KHParams& p) { return p.glowOpacity > 0.0f && p.view != kViewGreyRamp; }
-
-float3 kh_glow(float3 c, const KHSource& src, int32_t x, int32_t y, const KHParams& p, const KHGlowTaps& taps) {
-    if (!kh_glow_active(p)) return c;
-
-    float sum = 0.0f;
-    for (int32_t j = 0; j < kGlowSide; ++j) {
-        const int32_t sy = y + taps.dy[j];
-        for (int32_t k = 0; k < kGlowSide; ++k) {
-            const float3 s = src.linearAt(x + taps.dx[k], sy, p.space);
-            sum += std::max(kh_luma(s) - p.glowThreshold, 0.0f) * taps.weight[j * kGlowSide + k];
-        }
-    }
-    const float q = (sum / taps.weightSum) * p.glowOpacity;
-    return float3{c.x + q * p.glowColour.x, c.y + q * p.glowColour.y, c.z + q * p.glowColour.z};
-}

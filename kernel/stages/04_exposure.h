@@ -1,18 +1,57 @@
 // Exposure and the four tonal zones, in linear light.
 #pragma once
 
+#include "kernel/colour.h"
 #include "kernel/types.h"
 
 // Weights of the four tonal zones for a luma in linear light.
-struct KHZoneWeights {
-    float shadows;
-    float highlights;
-    float blacks;
-    float whites;
+template <class L>
+struct KHZoneWeightsT {
+    L shadows;
+    L highlights;
+    L blacks;
+    L whites;
 };
+using KHZoneWeights = KHZoneWeightsT<float>;
+
+namespace KHExposure {
+constexpr float kGrey = 0.18f;
+constexpr float kLumaFloor = 0.00001f;
+constexpr float kZoneStops = 0.025f;  // shadows and highlights: +-100 moves 2.5 stops
+constexpr float kEndStops = 0.02f;    // blacks and whites: +-100 moves 2 stops
+}  // namespace KHExposure
 
 // Zones are measured on the signed luma, so black and negative-luma pixels sit
 // at the floor (about -14 stops), fully in the shadows and blacks.
-KHZoneWeights kh_zone_weights(float luma, float rangeWidth);
+template <class L>
+KHZoneWeightsT<L> kh_zone_weights(L luma, float rangeWidth) {
+    using namespace KHExposure;
+    // The floor applies to the signed luma: a negative luma is darker than black,
+    // not a bright pixel of the opposite sign.
+    const L Lg = kh_log2(kh_fmax(luma, L(kLumaFloor)) / L(kGrey));
+    const L w = L(rangeWidth);
+    return KHZoneWeightsT<L>{L(1.0f) - kh_smoothstep((Lg + L(1.0f) + w) / (L(2.0f) * w)),
+                             kh_smoothstep((Lg - L(1.0f) + w) / (L(2.0f) * w)),
+                             L(1.0f) - kh_smoothstep((Lg + L(6.0f)) / L(4.0f)),
+                             kh_smoothstep((Lg - L(1.0f)) / L(3.0f))};
+}
 
-float3 kh_exposure(float3 c, const KHParams& p);
+// Whether the tonal zones move any pixel.
+bool kh_exposure_zones(const KHParams& p);
+
+template <class L>
+KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
+    using namespace KHExposure;
+    const bool zones = kh_exposure_zones(p);
+    if (p.exposure == 0.0f && !zones) return c;
+
+    // The zones are measured before any exposure, so exposure does not move them.
+    L stops = L(p.exposure);
+    if (zones) {
+        const KHZoneWeightsT<L> z = kh_zone_weights(kh_luma(c), p.rangeWidth);
+        stops = stops + (L(kZoneStops * p.shadowStops) * z.shadows + L(kZoneStops * p.highlightStops) * z.highlights +
+                         L(kEndStops * p.blacks) * z.blacks + L(kEndStops * p.whites) * z.whites);
+    }
+    const L gain = kh_exp2(stops);
+    return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
+}

@@ -1,6 +1,16 @@
 // White balance (temperature and tint), in linear light.
 #pragma once
 
+#include <cmath>
+
+#include "kernel/lane.h"
 #include "kernel/types.h"
 
-float3 kh_white_balance(float3 c, const KHParams& p);
+// Temperature and tint as per-channel exposure offsets: positive temp warms
+// (red up, blue down), positive tint moves towards magenta (green down).
+template <class L>
+KHRgb<L> kh_white_balance(KHRgb<L> c, const KHParams& p) {
+    if (p.temp == 0.0f && p.tint == 0.0f) return c;
+    return KHRgb<L>{c.x * L(exp2f(0.14f * p.temp + 0.06f * p.tint)), c.y * L(exp2f(-0.12f * p.tint)),
+                    c.z * L(exp2f(-0.14f * p.temp + 0.06f * p.tint))};
+}

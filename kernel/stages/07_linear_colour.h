@@ -1,6 +1,12 @@
-// Linear colour gains.
+// Per-channel gains in linear light.
 #pragma once
 
+#include "kernel/lane.h"
 #include "kernel/types.h"
 
-float3 kh_linear_colour(float3 c, const KHParams& p);
+// Per-channel gains in linear light; -1 zeroes a channel.
+template <class L>
+KHRgb<L> kh_linear_colour(KHRgb<L> c, const KHParams& p) {
+    if (p.colourRed == 0.0f && p.colourGreen == 0.0f && p.colourBlue == 0.0f) return c;
+    return KHRgb<L>{c.x * L(1.0f + p.colourRed), c.y * L(1.0f + p.colourGreen), c.z * L(1.0f + p.colourBlue)};
+}

@@ -58,30 +58,9 @@ KHRecipe kh_look_recipe(int32_t look) {
     return look > kLookNeutral && look < kLookCount ? kLooks[look] : kNeutralRecipe;
 }
 
-namespace {
-bool lookRuns(const KHParams& p) { return p.look > kLookNeutral && p.lookMix > 0.0f; }
-}  // namespace
+bool kh_look_runs(const KHParams& p) { return p.look > kLookNeutral && p.lookMix > 0.0f; }
 
 // Monochrome looks are left monochrome: they get no protection.
 bool kh_looks_protects_skin(const KHParams& p) {
-    return lookRuns(p) && kh_look_recipe(p.look).chromaScale > 0.0f && p.skinOn != 0;
-}
-
-float3 kh_looks(float3 c, const KHMasks& m, const KHParams& p) {
-    if (!lookRuns(p)) return c;
-    const KHRecipe recipe = kh_look_recipe(p.look);
-    const float3 P = c;
-    float3 Q = kh_apply_recipe(P, recipe);
-
-    // Skin protection pulls skin back to its pre-look chroma, placed on the
-    // look's luma. It is additive, so zero luma needs no care.
-    if (kh_looks_protects_skin(p)) {
-        const float k = p.skinProtect * m.skin;
-        const float Yp = kh_luma(P);
-        const float Yq = kh_luma(Q);
-        Q = float3{Q.x + k * (P.x - Yp + Yq - Q.x), Q.y + k * (P.y - Yp + Yq - Q.y), Q.z + k * (P.z - Yp + Yq - Q.z)};
-    }
-
-    // A mix above 1 extrapolates the look.
-    return kh_blend(P, Q, p.lookMix);
+    return kh_look_runs(p) && kh_look_recipe(p.look).chromaScale > 0.0f && p.skinOn != 0;
 }

@@ -14,4 +14,25 @@ KHRecipe kh_look_recipe(int32_t look);
 // True when the look runs and its skin protection reads the skin mask.
 bool kh_looks_protects_skin(const KHParams& p);
 
-float3 kh_looks(float3 c, const KHMasks& m, const KHParams& p);
+// True when a look is chosen and mixed in.
+bool kh_look_runs(const KHParams& p);
+
+template <class L>
+KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    if (!kh_look_runs(p)) return c;
+    const KHRecipe recipe = kh_look_recipe(p.look);
+    const KHRgb<L> P = c;
+    KHRgb<L> Q = kh_apply_recipe(P, recipe);
+
+    // Skin protection pulls skin back to its pre-look chroma, placed on the
+    // look's luma. It is additive, so zero luma needs no care.
+    if (kh_looks_protects_skin(p)) {
+        const L k = L(p.skinProtect) * m.skin;
+        const L Yp = kh_luma(P);
+        const L Yq = kh_luma(Q);
+        Q = KHRgb<L>{Q.x + k * (P.x - Yp + Yq - Q.x), Q.y + k * (P.y - Yp + Yq - Q.y), Q.z + k * (P.z - Yp + Yq - Q.z)};
+    }
+
+    // A mix above 1 extrapolates the look.
+    return kh_blend(P, Q, L(p.lookMix));
+}

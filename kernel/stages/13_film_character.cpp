@@ -33,9 +33,3 @@ KHRecipe kh_film_recipe(int32_t film) {
     if (film <= kFilmNeutral) return kNeutralRecipe;
     return kFilms[(film < kFilmCount ? film : kFilmCount - 1) - 1];
 }
-
-float3 kh_film_character(float3 c, const KHParams& p) {
-    if (p.film <= kFilmNeutral || p.filmMix <= 0.0f) return c;
-    const float3 Q = kh_apply_recipe(c, kh_film_recipe(p.film));
-    return kh_blend(c, Q, p.filmMix);
-}

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "kernel/hue.h"
+#include "kernel/options.h"
 #include "kernel/recipe.h"
 #include "kernel/types.h"
 
@@ -10,4 +12,9 @@
 // the last option use the last row.
 KHRecipe kh_film_recipe(int32_t film);
 
-float3 kh_film_character(float3 c, const KHParams& p);
+template <class L>
+KHRgb<L> kh_film_character(KHRgb<L> c, const KHParams& p) {
+    if (p.film <= kFilmNeutral || p.filmMix <= 0.0f) return c;
+    const KHRgb<L> Q = kh_apply_recipe(c, kh_film_recipe(p.film));
+    return kh_blend(c, Q, L(p.filmMix));
+}

@@ -24,10 +24,3 @@ KHRecipe kh_movie_recipe(int32_t movieLook) {
     if (movieLook <= kMovieNone) return kNeutralRecipe;
     return kMovies[(movieLook < kMovieCount ? movieLook : kMovieCount - 1) - 1];
 }
-
-// No skin protection here: that belongs to the look presets alone.
-float3 kh_movie_looks(float3 c, const KHParams& p) {
-    if (p.movieLook <= kMovieNone || p.movieMix <= 0.0f) return c;
-    const float3 Q = kh_apply_recipe(c, kh_movie_recipe(p.movieLook));
-    return kh_blend(c, Q, p.movieMix);
-}

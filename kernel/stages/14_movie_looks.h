@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "kernel/hue.h"
+#include "kernel/options.h"
 #include "kernel/recipe.h"
 #include "kernel/types.h"
 
@@ -10,4 +12,10 @@
 // last option use the last row.
 KHRecipe kh_movie_recipe(int32_t movieLook);
 
-float3 kh_movie_looks(float3 c, const KHParams& p);
+// No skin protection here: that belongs to the look presets alone.
+template <class L>
+KHRgb<L> kh_movie_looks(KHRgb<L> c, const KHParams& p) {
+    if (p.movieLook <= kMovieNone || p.movieMix <= 0.0f) return c;
+    const KHRgb<L> Q = kh_apply_recipe(c, kh_movie_recipe(p.movieLook));
+    return kh_blend(c, Q, L(p.movieMix));
+}

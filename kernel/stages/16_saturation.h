@@ -1,6 +1,28 @@
 // Saturation, vibrance and colour response.
 #pragma once
 
+#include "kernel/colour.h"
+#include "kernel/hue.h"
+#include "kernel/options.h"
 #include "kernel/types.h"
 
-float3 kh_saturation(float3 c, const KHParams& p);
+template <class L>
+KHRgb<L> kh_saturation(KHRgb<L> c, const KHParams& p) {
+    // Share of the vibrance that a grey pixel receives on top of the saturation.
+    constexpr float kVibranceWeight = 0.65f;
+    // Vibrance favours weak colours: full boost at grey, none at full chroma.
+    // Without vibrance the factor is exactly the saturation, so the hue
+    // analysis is spared (the chroma ratio is finite, (1 - sigma) x 0 is 0).
+    L f(p.saturation);
+    if (p.vibrance != 0.0f)
+        f = ((L(1.0f) - kh_chroma_ratio(c)) * L(p.vibrance) * L(kVibranceWeight) + L(1.0f)) * L(p.saturation);
+    const KHMask<L> unchanged = f == L(1.0f);
+    if (kh_all(unchanged)) return c;
+
+    KHRgb<L> s;
+    if (p.colourResponse == kResponseLinearLight)
+        s = kh_working_encode(kh_saturate_about_luma(kh_working_decode(c), f));
+    else  // "Legacy perceptual" and unknown values: about the working-encoded luma.
+        s = kh_saturate_about_luma(c, f);
+    return kh_select(unchanged, c, s);
+}

@@ -1,11 +1,49 @@
 // Skin-tone controls, weighted by the skin mask.
 #pragma once
 
-#include "kernel/types.h"
+#include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/stages/09_masks.h"
+#include "kernel/types.h"
 
 // False when the stage is off or every control is neutral: it then leaves every
 // colour as it is and reads no mask.
 bool kh_skin_active(const KHParams& p);
 
-float3 kh_skin(float3 c, const KHMasks& m, const KHParams& p);
+namespace KHSkin {
+constexpr float kSkinHueCentre = 0.075f;  // of the hue circle, 27 degrees
+constexpr float kEvenPull = 0.7f;         // share of the hue distance "Even Skin" removes
+constexpr float kRosyDegrees = -5.0f;     // per unit of "Rosy Skin", towards magenta
+constexpr float kRadianceStops = 0.25f;   // per unit of "Radiant Skin"
+constexpr float kPopStops = 0.22f;        // per unit of "Skin Pop"
+}  // namespace KHSkin
+
+// The full skin correction of a pixel with weight w.
+template <class L>
+KHRgb<L> kh_skin_correction(KHRgb<L> c, L w, const KHParams& p) {
+    using namespace KHSkin;
+    // Signed distance to the skin hue, in [-0.5, 0.5], positive below the centre.
+    const L h = kh_hsv(c).x;
+    L d = L(kSkinHueCentre) - h;
+    d = kh_select(d > L(0.5f), d - L(1.0f), d);
+    d = kh_select(d < L(-0.5f), d + L(1.0f), d);
+
+    // "Even Skin" pulls towards the centre, fading out over the far half of the circle.
+    const L even = d * L(360.0f) * L(p.skinEven) * L(kEvenPull);
+    const L fade = kh_smoothstep((kh_abs(d) - L(0.25f)) * L(4.0f));
+    const L angle = ((L(1.0f) - fade) * even + L(p.skinHue)) + L(p.skinRosy * kRosyDegrees);
+
+    const KHRgb<L> c1 = kh_hue_rotate(c, angle);
+    const L gain(exp2f(kRadianceStops * p.skinRadiance + kPopStops * p.skinPop));
+    const KHRgb<L> c2 = kh_scale(kh_saturate_about_luma(c1, L(p.skinSat)), gain);
+    return kh_blend(c, c2, w);
+}
+
+template <class L>
+KHRgb<L> kh_skin(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    if (!kh_skin_active(p)) return c;
+    const L w = L(p.skinMix) * m.skin;
+    const KHMask<L> untouched = w == L(0.0f);
+    if (kh_all(untouched)) return c;
+    return kh_select(untouched, c, kh_skin_correction(c, w, p));
+}

@@ -1,18 +1,76 @@
 // Foliage styles and foliage and sky corrections, weighted by their masks.
 #pragma once
 
-#include "kernel/types.h"
+#include <cmath>
+
+#include "kernel/colour.h"
+#include "kernel/hue.h"
 #include "kernel/stages/09_masks.h"
+#include "kernel/types.h"
 
 // False when the stage leaves every colour as it is and reads no mask.
 bool kh_foliage_active(const KHParams& p);
 bool kh_sky_active(const KHParams& p);
 
+// The foliage sliders with the style added.
+struct KHFoliageAmounts {
+    float H, S, D;
+};
+KHFoliageAmounts kh_foliage_amounts(const KHParams& p);
+
+namespace KHFoliageSky {
+constexpr float kSkinHoldBack = 0.8f;       // share of the foliage change withheld on skin
+constexpr float kStopsToWorking = 2.4f;     // stops act on working-encoded values as 2^(stops / 2.4)
+constexpr float kSmallestContrast = 1e-7f;  // smallest contrast exponent applied
+}  // namespace KHFoliageSky
+
+template <class L>
+KHRgb<L> kh_foliage_correction(KHRgb<L> c, L w, const KHFoliageAmounts& a, const KHParams& p) {
+    using namespace KHFoliageSky;
+    const KHRgb<L> c1 = kh_hue_rotate(c, L(a.H));
+    const KHRgb<L> c2 = kh_saturate_about_luma(c1, L(a.S));
+    const KHRgb<L> c3 = kh_chroma_density(c2, L(a.D), kh_chroma_ratio(c2));
+
+    // Contrast about linear 0.18.
+    KHRgb<L> l = kh_working_decode(c3);
+    const float e = p.folContrast - 1.0f;
+    if (!(std::fabs(e) < kSmallestContrast)) l = kh_scale(l, kh_pivot_gain_norm(l, kPivotNorm018, e));
+    const KHRgb<L> c4 = kh_scale(kh_working_encode(l), L(exp2f(p.folExposure / kStopsToWorking)));
+    return kh_blend(c, c4, w);
+}
+
+template <class L>
+KHRgb<L> kh_sky_correction(KHRgb<L> c, L w, const KHParams& p) {
+    using namespace KHFoliageSky;
+    const KHRgb<L> c1 = kh_hue_rotate(c, L(p.skyHue));
+    const KHRgb<L> c2 = kh_saturate_about_luma(c1, L(p.skySat));
+    const KHRgb<L> c3 = kh_scale(c2, L(exp2f(p.skyExposure / kStopsToWorking)));
+    return kh_blend(c, c3, w);
+}
+
 // Foliage correction, held back on skin; the style adds to the sliders.
-float3 kh_foliage(float3 c, const KHMasks& m, const KHParams& p);
+template <class L>
+KHRgb<L> kh_foliage(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    using namespace KHFoliageSky;
+    if (!kh_foliage_active(p)) return c;
+    // The mask only weights the blend; where it is 0 the pixel is not foliage.
+    const L w = m.foliage * (L(1.0f) - L(kSkinHoldBack) * m.skin);
+    const KHMask<L> untouched = w == L(0.0f);
+    if (kh_all(untouched)) return c;
+    return kh_select(untouched, c, kh_foliage_correction(c, w, kh_foliage_amounts(p), p));
+}
 
 // Sky correction, weighted by the sky mask alone.
-float3 kh_sky(float3 c, const KHMasks& m, const KHParams& p);
+template <class L>
+KHRgb<L> kh_sky(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    if (!kh_sky_active(p)) return c;
+    const KHMask<L> untouched = m.sky == L(0.0f);
+    if (kh_all(untouched)) return c;
+    return kh_select(untouched, c, kh_sky_correction(c, m.sky, p));
+}
 
 // Foliage, then sky.
-float3 kh_foliage_sky(float3 c, const KHMasks& m, const KHParams& p);
+template <class L>
+KHRgb<L> kh_foliage_sky(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    return kh_sky(kh_foliage(c, m, p), m, p);
+}

@@ -1,14 +1,95 @@
 // Elliptical vignette and animated grain.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "kernel/colour.h"
+#include "kernel/options.h"
+#include "kernel/sampling.h"
 #include "kernel/types.h"
 
 // Integer hash of the grain lattice: 32-bit wrap-around arithmetic, 24-bit result.
+template <class U>
+U kh_grain_hash_lanes(U n) {
+    n = n ^ (n >> 16);
+    n = n * U(0x85EBCA77u);
+    n = n ^ (n >> 13);
+    n = n * U(0xC2B2AE3Du);
+    return (n ^ (n >> 16)) & U(0xFFFFFFu);
+}
 uint32_t kh_grain_hash(uint32_t n);
 
 // Grain lattice cell in pixels: the size at 1080 lines scaled to the height, at least 0.25.
 float kh_grain_cell(float grainSize, int32_t height);
 
-float3 kh_vignette_grain(float3 c, int32_t x, int32_t y, int32_t width, int32_t height, int32_t frame, const KHParams& p);
+namespace KHGrain {
+constexpr float kWarmVintageStops = 0.25f;
+constexpr float kUnitScale = 5.9604645e-08f;  // 2^-24: a 24-bit value to [0, 1)
+}  // namespace KHGrain
+
+template <class L>
+KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, const KHParams& p) {
+    using namespace KHGrain;
+    const float V = p.vignette + (p.lens == kLensWarmVintage ? kWarmVintageStops : 0.0f);
+    if (V == 0.0f) return c;
+    // u and v run from -1 to 1, so the ellipse follows the frame's aspect ratio.
+    const L u = (kh_to_float(x) + L(0.5f)) / L(static_cast<float>(width)) * L(2.0f) - L(1.0f);
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+    const L q = u * u + L(v * v);
+    const L t = (q - L(0.2f)) / L(1.4f);
+    // Stops become a working-encoded gain through the encoding's 2.4 power.
+    const L gain = kh_exp2(kh_smoothstep(t) * L(V) / L(-2.4f));
+    return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
+}
+
+template <class L>
+KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t frame, const KHParams& p) {
+    using namespace KHGrain;
+    using U = KHUint<L>;
+    const float cell = kh_grain_cell(p.grainSize, height);
+    const L gx = kh_to_float(x) / L(cell);
+    const float gy = static_cast<float>(y) / cell;
+    const KHInt<L> ix = kh_to_int(kh_floor(gx));
+    const int32_t iy = kh_to_int(floorf(gy));
+    const L sx = kh_smoothstep(gx - kh_to_float(ix));
+    const L sy(kh_smoothstep(gy - static_cast<float>(iy)));
+    const uint32_t frameKey = static_cast<uint32_t>(frame) * 26699u;
+
+    // Lattice value of layer k at corner (X, Y), in [0, 1). The sum wraps
+    // around, so the row's share is added once for the whole run.
+    const U X0 = kh_to_uint(ix) * U(1973u), X1 = kh_to_uint(ix + KHInt<L>(1)) * U(1973u);
+    auto lattice = [](U X, uint32_t rowKey) { return kh_to_float(kh_grain_hash_lanes(X + U(rowKey))) * L(kUnitScale); };
+
+    // Layer 0 is the luminance grain, layers 1 to 3 the red, green and blue grain.
+    L N[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t layer = frameKey + k * 31847u + 911u;
+        const uint32_t row0Key = static_cast<uint32_t>(iy) * 9277u + layer;
+        const uint32_t row1Key = static_cast<uint32_t>(iy + 1) * 9277u + layer;
+        const L n00 = lattice(X0, row0Key), n10 = lattice(X1, row0Key);
+        const L n01 = lattice(X0, row1Key), n11 = lattice(X1, row1Key);
+        const L row0 = n00 + (n10 - n00) * sx;
+        const L row1 = n01 + (n11 - n01) * sx;
+        N[k] = row0 + (row1 - row0) * sy;
+    }
+    const L Lg = N[0] - L(0.5f);
+    const L D[3] = {N[1] - L(0.5f), N[2] - L(0.5f), N[3] - L(0.5f)};
+
+    // Shadows get four times the grain of highlights.
+    const L Y = kh_min(kh_max(kh_luma(c), L(0.0f)), L(1.0f));
+    const L A = ((L(1.0f) - Y) * L(0.75f) + L(0.25f)) * L(p.grain * 0.045f);
+    const L chroma(p.grainChroma);
+    return KHRgb<L>{c.x + A * (Lg + (D[0] - Lg) * chroma), c.y + A * (Lg + (D[1] - Lg) * chroma),
+                    c.z + A * (Lg + (D[2] - Lg) * chroma)};
+}
+
+template <class L>
+KHRgb<L> kh_vignette_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, int32_t frame,
+                           const KHParams& p) {
+    c = kh_vignette(c, x, y, width, height, p);
+    if (p.grain > 0.0f) c = kh_grain(c, x, y, height, frame, p);
+    return c;
+}
+float3 kh_vignette_grain(const float3& c, int32_t x, int32_t y, int32_t width, int32_t height, int32_t frame,
+                         const KHParams& p);

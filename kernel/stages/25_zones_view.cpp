@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "kernel/colour.h"
-
 namespace {
 
 // Zone colours stored in a power-2.4 encoding, zones 1 to 5.
@@ -17,20 +15,17 @@ constexpr float kZoneColour[5][3] = {
 
 }  // namespace
 
-int32_t kh_exposure_zone(float linearLuma) {
-    // Black, negative and NaN luma all take the floor, so no logarithm of zero is taken.
-    const float Y = linearLuma > 1e-7f ? linearLuma : 1e-7f;
-    const float z = log2f(Y / 0.18f);
-    if (z < -5.0f) return 1;
-    if (z < -2.0f) return 2;
-    if (z < 0.5f) return 3;
-    if (z < 2.0f) return 4;
-    return 5;
+KHZoneColours kh_zone_colours(int32_t space) {
+    KHZoneColours out{};
+    for (int32_t zone = 0; zone < 5; ++zone) {
+        const float* stored = kZoneColour[zone];
+        const float3 linear{powf(stored[0], 2.4f), powf(stored[1], 2.4f), powf(stored[2], 2.4f)};
+        const float3 encoded = kh_encode(linear, space);
+        out.rgb[0][zone] = encoded.x;
+        out.rgb[1][zone] = encoded.y;
+        out.rgb[2][zone] = encoded.z;
+    }
+    return out;
 }
 
-float3 kh_zones_view(float3 c, const KHParams& p) {
-    const int32_t zone = kh_exposure_zone(kh_luma(kh_working_decode(c)));
-    const float* stored = kZoneColour[zone - 1];
-    const float3 linear{powf(stored[0], 2.4f), powf(stored[1], 2.4f), powf(stored[2], 2.4f)};
-    return kh_encode(linear, p.space);
-}
+float3 kh_zones_view(const float3& c, const KHParams& p) { return kh_zones_view(c, kh_zone_colours(p.space)); }

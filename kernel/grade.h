@@ -1,0 +1,123 @@
+// The chain of stages in pipeline order, over any lane type: one float on the
+// scalar path, a run of pixels on the fast path. Which stages run is decided
+// per render inside each stage; per pixel everything is a lane select.
+#pragma once
+
+#include "kernel/colour.h"
+#include "kernel/frame.h"
+#include "kernel/hue.h"
+#include "kernel/options.h"
+#include "kernel/stages/01_grey_ramp.h"
+#include "kernel/stages/02_lens.h"
+#include "kernel/stages/03_glow.h"
+#include "kernel/stages/04_exposure.h"
+#include "kernel/stages/05_white_balance.h"
+#include "kernel/stages/06_contrast.h"
+#include "kernel/stages/07_linear_colour.h"
+#include "kernel/stages/09_masks.h"
+#include "kernel/stages/10_matte_view.h"
+#include "kernel/stages/11_looks.h"
+#include "kernel/stages/12_film_foundation.h"
+#include "kernel/stages/13_film_character.h"
+#include "kernel/stages/14_movie_looks.h"
+#include "kernel/stages/15_rolloff.h"
+#include "kernel/stages/16_saturation.h"
+#include "kernel/stages/17_density.h"
+#include "kernel/stages/18_skin.h"
+#include "kernel/stages/19_foliage_sky.h"
+#include "kernel/stages/20_split_toning.h"
+#include "kernel/stages/21_film_mode.h"
+#include "kernel/stages/22_curves.h"
+#include "kernel/stages/23_vignette_grain.h"
+#include "kernel/stages/24_dust.h"
+#include "kernel/stages/25_zones_view.h"
+
+inline bool kh_is_matte_view(const KHParams& p) { return p.view >= kViewSkinMatte && p.view <= kViewSkyMatte; }
+
+// True when the effect hands the source back unchanged.
+inline bool kh_passes_through(const KHParams& p) {
+    // A NaN master is neither above nor at most 0, so it does not take the short-cut.
+    return p.bypass != 0 || p.master <= 0.0f;
+}
+
+// Grades the pixels at image-relative (x, y), `source` their colour as it
+// arrived; returns red, green, blue in the encoding named by params.space.
+template <class L>
+KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& f) {
+    const KHParams& p = *f.params;
+    const KHPrepared& prepared = *f.prepared;
+    if (kh_passes_through(p)) return source;
+
+    KHRgb<L> c = kh_decode(source, p.space);
+
+    // Linear light.
+    if (p.view == kViewGreyRamp) {
+        c = kh_grey_ramp(c, x, f.width, p);
+    } else {
+        const KHSource& samples = prepared.linearSource.linear ? prepared.linearSource : f.source;
+        c = kh_lens(c, samples, x, y, p, prepared.lens);
+        c = kh_glow(c, samples, x, y, p, prepared.glow);
+    }
+    c = kh_exposure(c, p);
+    c = kh_white_balance(c, p);
+    c = kh_contrast(c, p);
+    c = kh_linear_colour(c, p);
+
+    // Hand-over into the working encoding; the masks are measured once, here, and
+    // only where a later stage or view reads them.
+    c = kh_working_encode(c);
+    const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
+    if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
+
+    c = kh_looks(c, masks, p);
+    c = kh_film_foundation(c, f.stocks, p);
+    c = kh_film_character(c, p);
+    c = kh_movie_looks(c, p);
+    c = kh_rolloff(c, p);
+    c = kh_saturation(c, p);
+    c = kh_density(c, p);
+    c = kh_skin(c, masks, p);
+    c = kh_foliage_sky(c, masks, p);
+    c = kh_split_toning(c, p);
+    c = kh_film_mode(c, p);
+    c = kh_curves(c, p);
+    c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p);
+    c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
+    if (p.view == kViewExposureZones) return kh_zones_view(c, prepared.zones);
+
+    // Exit: back to linear, into the input encoding, then split and master blend
+    // in the input encoding.
+    const KHRgb<L> encoded = kh_encode(kh_working_decode(c), p.space);
+    const KHRgb<L> blended = kh_blend(source, encoded, L(p.master));
+    if (p.view != kViewSplitBeforeAfter) return blended;
+    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), source, blended);
+}
+
+// Grades `count` pixels of image-relative row y from x on. `in` and `out` are
+// RGBA rows (four floats a pixel) starting at that pixel; alpha is copied.
+template <class L>
+void kh_grade_run(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out);
+
+template <>
+inline void kh_grade_run<float>(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float* s = in + 4 * i;
+        const float3 graded = kh_grade(float3{s[0], s[1], s[2]}, x + i, y, f);
+        float* o = out + 4 * i;
+        o[0] = graded.x;
+        o[1] = graded.y;
+        o[2] = graded.z;
+        o[3] = s[3];
+    }
+}
+
+// Decodes `count` pixels of an RGBA row from `space` into (red, green, blue, 0).
+inline void kh_decode_run_scalar(int32_t space, int32_t count, const float* in, float* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        const float3 c = kh_decode(float3{in[4 * i], in[4 * i + 1], in[4 * i + 2]}, space);
+        out[4 * i + 0] = c.x;
+        out[4 * i + 1] = c.y;
+        out[4 * i + 2] = c.z;
+        out[4 * i + 3] = 0.0f;
+    }
+}
