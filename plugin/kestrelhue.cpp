@@ -92,6 +92,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         decoder.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
                                   KHTex{origin, stride, 2, w, h}};
         decoder.space = processor.params.space;
+        decoder.target = kh_best_target();
         decoder.originY = bounds.y1;
         decoder.rows = decoded.data();
         decoder.process();
@@ -100,6 +101,12 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
                                                    KHTex{rows, 4 * w, 2, w, h}, true};
     }
+    const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
+    const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
+    const KHFrame frame{&processor.params, &processor.prepared,
+                        KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h}, KHTex{origin, stride, 2, w, h}},
+                        nullptr, w, h, processor.frame};
+    processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     processor.process();
 }
 

@@ -10,24 +10,24 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
 
     const OfxRectI& bounds = sourceImage->getBounds();
     const auto* origin = static_cast<const float*>(sourceImage->getPixelAddress(bounds.x1, bounds.y1));
+    const KHFrame f{&params,
+                    &prepared,
+                    KHSource{KHTex{origin, sourceStride, 0, width, height}, KHTex{origin, sourceStride, 1, width, height},
+                             KHTex{origin, sourceStride, 2, width, height}},
+                    stocks,
+                    width,
+                    height,
+                    frame};
 
+    // Whole rows of the band at a time: the row addresses are asked once a row,
+    // and the rows may lie in memory in either order, with any row bytes.
+    const int32_t count = band.x2 - band.x1;
     for (int y = band.y1; y < band.y2; ++y) {
         if (effect.abort()) return;
-        for (int x = band.x1; x < band.x2; ++x) {
-            const KHTex red{origin, sourceStride, 0, width, height};
-            const KHTex green{origin, sourceStride, 1, width, height};
-            const KHTex blue{origin, sourceStride, 2, width, height};
-            const float3 graded =
-                transform(width, height, x - bounds.x1, y - bounds.y1, red, green, blue, params, stocks, frame, prepared);
-
-            auto* out = static_cast<float*>(dstImg->getPixelAddress(x, y));
-            const auto* in = static_cast<const float*>(sourceImage->getPixelAddress(x, y));
-            if (!out || !in) continue;
-            out[0] = graded.x;
-            out[1] = graded.y;
-            out[2] = graded.z;
-            out[3] = in[3];
-        }
+        const auto* in = static_cast<const float*>(sourceImage->getPixelAddress(band.x1, y));
+        auto* out = static_cast<float*>(dstImg->getPixelAddress(band.x1, y));
+        if (!out || !in || count <= 0) continue;
+        kh_grade_run(target, f, y - bounds.y1, band.x1 - bounds.x1, count, in, out);
     }
 }
 
@@ -38,6 +38,7 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
     for (int y = band.y1; y < band.y2; ++y) {
         if (effect.abort()) return;
         const int32_t row = y - originY;
-        kh_decode_row(source, row, space, rows + static_cast<size_t>(row) * rowFloats);
+        const float* in = source.r.data + static_cast<intptr_t>(row) * source.r.stride;
+        kh_decode_run(target, space, source.width(), in, rows + static_cast<size_t>(row) * rowFloats);
     }
 }

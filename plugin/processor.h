@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kernel/fast/targets.h"
 #include "kernel/frame.h"
 #include "kernel/types.h"
 #include "ofx/processor.h"
@@ -21,6 +22,9 @@ public:
     int32_t sourceStride = 0;  // source row bytes / 4; negative for top-down rows
     int32_t frame = 0;         // floor of the render time
     KHPrepared prepared{};     // kh_prepare(params, width, height), once per render
+    // The instruction set the rows are graded with; the scalar reference when
+    // the frame is too large for the fast path's 32-bit offsets.
+    KHTarget target = KHTarget::Scalar;
 };
 
 // Decodes the whole source once into `rows` (bottom-up RGBA rows of `width`
@@ -35,6 +39,7 @@ public:
 
     KHSource source{};
     int32_t space = 0;
+    KHTarget target = KHTarget::Scalar;
     int32_t originY = 0;  // source bounds y1
     float* rows = nullptr;
 };

@@ -1,0 +1,85 @@
+#include "kernel/fast/targets.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/grade.h"
+
+// One pair per compiled target, from kernel/fast/run.cpp.
+#define KH_DECLARE_TARGET(name)                                                                                  \
+    void kh_grade_run_##name(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out); \
+    void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);
+KH_DECLARE_TARGET(sse41)
+KH_DECLARE_TARGET(avx2)
+KH_DECLARE_TARGET(avx512)
+
+const char* kh_target_name(KHTarget target) {
+    switch (target) {
+        case KHTarget::SSE41: return "sse41";
+        case KHTarget::AVX2: return "avx2";
+        case KHTarget::AVX512: return "avx512";
+        default: return "scalar";
+    }
+}
+
+bool kh_target_runs(KHTarget target) {
+    switch (target) {
+        case KHTarget::Scalar: return true;
+#if defined(__x86_64__) || defined(_M_X64)
+        case KHTarget::SSE41: return __builtin_cpu_supports("sse4.1");
+        case KHTarget::AVX2: return __builtin_cpu_supports("avx2");
+        case KHTarget::AVX512: return __builtin_cpu_supports("avx512f");
+#endif
+        default: return false;
+    }
+}
+
+KHTarget kh_best_target() {
+    static const KHTarget best = [] {
+        KHTarget widest = KHTarget::Scalar;
+        for (KHTarget t : kKHTargets)
+            if (kh_target_runs(t)) widest = t;
+        // A narrower target on request, for measurements and tests.
+        if (const char* asked = std::getenv("KH_TARGET")) {
+            for (KHTarget t : kKHTargets)
+                if (std::strcmp(asked, kh_target_name(t)) == 0 && static_cast<int32_t>(t) <= static_cast<int32_t>(widest))
+                    return t;
+        }
+        return widest;
+    }();
+    return best;
+}
+
+namespace {
+
+// The largest float offset that a read of this view can reach from its data pointer.
+bool fits(const KHSource& s) {
+    if (!s.r.data) return true;
+    const int64_t reach = int64_t(s.height()) * (s.r.stride < 0 ? -int64_t(s.r.stride) : int64_t(s.r.stride)) +
+                          int64_t(s.width()) * 4 + 4;
+    return reach < INT32_MAX;
+}
+
+}  // namespace
+
+bool kh_fits_fast_path(const KHFrame& f) { return fits(f.source) && fits(f.prepared->linearSource); }
+
+void kh_grade_run(KHTarget target, const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+                  float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_grade_run_sse41(f, y, x, count, in, out);
+        case KHTarget::AVX2: return kh_grade_run_avx2(f, y, x, count, in, out);
+        case KHTarget::AVX512: return kh_grade_run_avx512(f, y, x, count, in, out);
+        default: return kh_grade_run<float>(f, y, x, count, in, out);
+    }
+}
+
+void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* in, float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_decode_run_sse41(space, count, in, out);
+        case KHTarget::AVX2: return kh_decode_run_avx2(space, count, in, out);
+        case KHTarget::AVX512: return kh_decode_run_avx512(space, count, in, out);
+        default: return kh_decode_run_scalar(space, count, in, out);
+    }
+}

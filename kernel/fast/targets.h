@@ -1,0 +1,32 @@
+// The fast path: the chain of kernel/grade.h compiled for several instruction
+// sets, one translation unit each (kernel/fast/run.cpp), and the choice of the
+// widest one this CPU runs. The scalar target is the reference itself.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/frame.h"
+
+enum class KHTarget : int32_t { Scalar = 0, SSE41, AVX2, AVX512 };
+
+// Every target compiled into this build, narrowest first.
+constexpr KHTarget kKHTargets[] = {KHTarget::Scalar, KHTarget::SSE41, KHTarget::AVX2, KHTarget::AVX512};
+
+const char* kh_target_name(KHTarget target);
+// True when this build carries the target and this CPU and OS run it.
+bool kh_target_runs(KHTarget target);
+// The widest target that runs here; KH_TARGET=scalar|sse41|avx2|avx512 in the
+// environment picks a narrower one (never a wider one than runs).
+KHTarget kh_best_target();
+
+// True when the fast targets may address every pixel the frame reads with
+// 32-bit offsets; otherwise the frame is rendered on the scalar target.
+bool kh_fits_fast_path(const KHFrame& f);
+
+// Grades `count` pixels of image-relative row y from x on; `in` and `out` are
+// RGBA rows (four floats a pixel) starting at that pixel; alpha is copied.
+void kh_grade_run(KHTarget target, const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+                  float* out);
+
+// Decodes `count` RGBA pixels from `space` into (red, green, blue, 0).
+void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* in, float* out);
