@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <xsimd/xsimd.hpp>
 
@@ -100,8 +101,10 @@ template <class A>
 bool kh_any(const xsimd::batch_bool<float, A>& m) { return xsimd::any(m); }
 template <class A>
 bool kh_all(const xsimd::batch_bool<float, A>& m) { return xsimd::all(m); }
+// xsimd compares unordered operands as "not unequal" on some targets, so NaN
+// is tested as !(v == v) throughout.
 template <class A>
-xsimd::batch_bool<float, A> kh_isnan(const KHBatch<A>& v) { return v != v; }
+xsimd::batch_bool<float, A> kh_isnan(const KHBatch<A>& v) { return !(v == v); }
 template <class A>
 KHBatch<A> kh_abs(const KHBatch<A>& v) { return xsimd::abs(v); }
 template <class A>
@@ -112,25 +115,164 @@ template <class A>
 KHBatch<A> kh_round(const KHBatch<A>& v) { return xsimd::round(v); }
 template <class A>
 KHBatch<A> kh_sqrt(const KHBatch<A>& v) { return xsimd::sqrt(v); }
+// log2, exp2 and pow of batches, written out because the kernel spends most of
+// its time in them. The float is split into mantissa and exponent, and the
+// polynomials run in double precision on the two halves of the batch, so that
+// the one rounding to float at the end leaves the result within about half a
+// unit in the last place: nearly always the same float as the C library's.
+namespace KHLaneMath {
+
+// x = m * 2^e with m in [sqrt(1/2), sqrt(2)); subnormals are scaled up first.
+// Lanes that are 0, negative, infinite or NaN get some m and e: callers select.
 template <class A>
-KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::pow(a, b); }
+void split(const KHBatch<A>& a, KHBatch<A>& m, KHBatch<A>& e) {
+    using I = xsimd::batch<int32_t, A>;
+    using B = KHBatch<A>;
+    const auto tiny = a < B(1.17549435e-38f);
+    const B x = xsimd::select(tiny, a * B(8388608.0f), a);  // 2^23
+    const I bits = xsimd::bitwise_cast<I>(x);
+    const I exponent = (bits - I(0x3F3504F3)) >> 23;  // 0x3F3504F3: the bits of sqrt(1/2)
+    m = xsimd::bitwise_cast<B>(bits - (exponent << 23));
+    e = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
+}
+
 template <class A>
-KHBatch<A> kh_exp(const KHBatch<A>& v) { return xsimd::exp(v); }
+using Doubles = xsimd::batch<double, A>;
+
+// log2(m) for m in [sqrt(1/2), sqrt(2)): 2/ln 2 * atanh(t), t = (m - 1) / (m + 1),
+// |t| <= 0.1716, as an odd series; truncation below 1e-11.
 template <class A>
-KHBatch<A> kh_exp2(const KHBatch<A>& v) { return xsimd::exp2(v); }
+Doubles<A> log2Mantissa(const Doubles<A>& m) {
+    using D = Doubles<A>;
+    const D t = (m - D(1.0)) / (m + D(1.0));
+    const D t2 = t * t;
+    return t * (D(2.8853900817779268) +
+                t2 * (D(0.96179669392597561) +
+                      t2 * (D(0.57707801635558536) +
+                            t2 * (D(0.41219858311113240) + t2 * (D(0.32059889797532520) + t2 * D(0.26230818925253878))))));
+}
+
+// 2^y for |y| <= 160 as a float: 2^f in double (|f| <= 1/2, Taylor series to
+// the tenth power, truncation below 1e-12), rounded once to float, times 2^n
+// built in two halves so that results down to the subnormals come out right.
 template <class A>
-KHBatch<A> kh_log2(const KHBatch<A>& v) { return xsimd::log2(v); }
+KHBatch<A> exp2Rounded(const double* y) {
+    using B = KHBatch<A>;
+    using D = Doubles<A>;
+    using I = xsimd::batch<int32_t, A>;
+    constexpr std::size_t kN = B::size, kH = D::size;
+    alignas(64) double fraction[kN], whole[kN];
+    for (std::size_t h = 0; h < kN; h += kH) {
+        const D v = xsimd::min(xsimd::max(D::load_aligned(y + h), D(-160.0)), D(140.0));
+        const D n = xsimd::nearbyint(v);
+        const D f = (v - n) * D(0.69314718055994531);
+        const D p =
+            D(1.0) +
+            f * (D(1.0) +
+                 f * (D(0.5) +
+                      f * (D(1.0 / 6) +
+                           f * (D(1.0 / 24) +
+                                f * (D(1.0 / 120) +
+                                     f * (D(1.0 / 720) + f * (D(1.0 / 5040) + f * (D(1.0 / 40320) + f * D(1.0 / 362880)))))))));
+        p.store_aligned(fraction + h);
+        n.store_aligned(whole + h);
+    }
+    alignas(64) float pf[kN], nf[kN];
+    for (std::size_t i = 0; i < kN; ++i) {
+        pf[i] = static_cast<float>(fraction[i]);
+        nf[i] = static_cast<float>(whole[i]);
+    }
+    const I n = xsimd::to_int(B::load_aligned(nf));
+    const I half = n >> 1;
+    const B s1 = xsimd::bitwise_cast<B>((half + I(127)) << 23);
+    const B s2 = xsimd::bitwise_cast<B>((n - half + I(127)) << 23);
+    return B::load_aligned(pf) * s1 * s2;
+}
+
+// b * log2(a) in double, lane by lane, into y.
+template <class A>
+void scaledLog2(const KHBatch<A>& a, const KHBatch<A>* b, double* y) {
+    using B = KHBatch<A>;
+    using D = Doubles<A>;
+    constexpr std::size_t kN = B::size, kH = D::size;
+    B m, e;
+    split(a, m, e);
+    alignas(64) float mf[kN], ef[kN], bf[kN];
+    m.store_aligned(mf);
+    e.store_aligned(ef);
+    if (b) b->store_aligned(bf);
+    alignas(64) double md[kN], ed[kN], bd[kN];
+    for (std::size_t i = 0; i < kN; ++i) {
+        md[i] = mf[i];
+        ed[i] = ef[i];
+        bd[i] = b ? bf[i] : 1.0;
+    }
+    for (std::size_t h = 0; h < kN; h += kH) {
+        const D l = D::load_aligned(ed + h) + log2Mantissa<A>(D::load_aligned(md + h));
+        (D::load_aligned(bd + h) * l).store_aligned(y + h);
+    }
+}
+
+}  // namespace KHLaneMath
+
+// log2(0) = -inf, log2(negative) = NaN, log2(inf) = inf, NaN stays NaN.
+template <class A>
+KHBatch<A> kh_log2(const KHBatch<A>& v) {
+    using B = KHBatch<A>;
+    constexpr std::size_t kN = B::size;
+    alignas(64) double y[kN];
+    KHLaneMath::scaledLog2<A>(v, nullptr, y);
+    alignas(64) float yf[kN];
+    for (std::size_t i = 0; i < kN; ++i) yf[i] = static_cast<float>(y[i]);
+    B r = B::load_aligned(yf);
+    r = xsimd::select(v == B(0.0f), B(-std::numeric_limits<float>::infinity()), r);
+    r = xsimd::select(v < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
+    r = xsimd::select(v == B(std::numeric_limits<float>::infinity()), v, r);
+    return xsimd::select(!(v == v), v, r);
+}
+
+// exp2 underflows to 0 and overflows to inf; NaN stays NaN.
+template <class A>
+KHBatch<A> kh_exp2(const KHBatch<A>& v) {
+    using B = KHBatch<A>;
+    constexpr std::size_t kN = B::size;
+    alignas(64) float vf[kN];
+    v.store_aligned(vf);
+    alignas(64) double y[kN];
+    for (std::size_t i = 0; i < kN; ++i) y[i] = vf[i];
+    return xsimd::select(!(v == v), v, KHLaneMath::exp2Rounded<A>(y));
+}
+
+// Used only on non-negative (or NaN) bases: pow(0, b > 0) = 0, pow(0, b < 0) =
+// inf, pow(inf, b > 0) = inf, pow(inf, b < 0) = 0, a negative base gives NaN
+// as powf does for the non-integer exponents the kernel uses.
+template <class A>
+KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) {
+    using B = KHBatch<A>;
+    constexpr std::size_t kN = B::size;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    alignas(64) double y[kN];
+    KHLaneMath::scaledLog2<A>(a, &b, y);
+    B r = KHLaneMath::exp2Rounded<A>(y);
+    const auto positive = b > B(0.0f);
+    r = xsimd::select(a == B(0.0f), xsimd::select(positive, B(0.0f), B(kInf)), r);
+    r = xsimd::select(a == B(kInf), xsimd::select(positive, B(kInf), B(0.0f)), r);
+    r = xsimd::select(a < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
+    return xsimd::select(!(a == a) || !(b == b), a + b, r);
+}
+template <class A>
+KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }
 template <class A>
 KHBatch<A> kh_sin(const KHBatch<A>& v) { return xsimd::sin(v); }
 template <class A>
 KHBatch<A> kh_cos(const KHBatch<A>& v) { return xsimd::cos(v); }
 template <class A>
 KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) {
-    return xsimd::select(a != a, b, xsimd::select(a < b, b, a));
+    return xsimd::select(!(a == a), b, xsimd::select(a < b, b, a));
 }
 template <class A>
 KHBatch<A> kh_fmin(const KHBatch<A>& a, const KHBatch<A>& b) {
-    return xsimd::select(a != a, b, xsimd::select(b < a, b, a));
+    return xsimd::select(!(a == a), b, xsimd::select(b < a, b, a));
 }
 template <class A>
 KHBatch<A> kh_max(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::select(a < b, b, a); }
