@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include <xsimd/xsimd.hpp>
 
@@ -125,7 +126,7 @@ namespace KHLaneMath {
 // x = m * 2^e with m in [sqrt(1/2), sqrt(2)); subnormals are scaled up first.
 // Lanes that are 0, negative, infinite or NaN get some m and e: callers select.
 template <class A>
-void split(const KHBatch<A>& a, KHBatch<A>& m, KHBatch<A>& e) {
+[[gnu::always_inline]] inline void split(const KHBatch<A>& a, KHBatch<A>& m, KHBatch<A>& e) {
     using I = xsimd::batch<int32_t, A>;
     using B = KHBatch<A>;
     const auto tiny = a < B(1.17549435e-38f);
@@ -142,21 +143,21 @@ using Doubles = xsimd::batch<double, A>;
 // log2(m) for m in [sqrt(1/2), sqrt(2)): 2/ln 2 * atanh(t), t = (m - 1) / (m + 1),
 // |t| <= 0.1716, as an odd series; truncation below 1e-11.
 template <class A>
-Doubles<A> log2Mantissa(const Doubles<A>& m) {
+[[gnu::always_inline]] inline Doubles<A> log2Mantissa(const Doubles<A>& m) {
     using D = Doubles<A>;
     const D t = (m - D(1.0)) / (m + D(1.0));
-    const D t2 = t * t;
-    return t * (D(2.8853900817779268) +
-                t2 * (D(0.96179669392597561) +
-                      t2 * (D(0.57707801635558536) +
-                            t2 * (D(0.41219858311113240) + t2 * (D(0.32059889797532520) + t2 * D(0.26230818925253878))))));
+    const D t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+    const D c01 = D(2.8853900817779268) + t2 * D(0.96179669392597561);
+    const D c23 = D(0.57707801635558536) + t2 * D(0.41219858311113240);
+    const D c45 = D(0.32059889797532520) + t2 * D(0.26230818925253878);
+    return t * ((c01 + t4 * c23) + t8 * c45);
 }
 
 // 2^y for |y| <= 160 as a float: 2^f in double (|f| <= 1/2, Taylor series to
-// the tenth power, truncation below 1e-12), rounded once to float, times 2^n
+// the ninth power, truncation below 1e-11), rounded once to float, times 2^n
 // built in two halves so that results down to the subnormals come out right.
 template <class A>
-KHBatch<A> exp2Rounded(const double* y) {
+[[gnu::always_inline]] inline KHBatch<A> exp2Rounded(const double* y) {
     using B = KHBatch<A>;
     using D = Doubles<A>;
     using I = xsimd::batch<int32_t, A>;
@@ -166,14 +167,12 @@ KHBatch<A> exp2Rounded(const double* y) {
         const D v = xsimd::min(xsimd::max(D::load_aligned(y + h), D(-160.0)), D(140.0));
         const D n = xsimd::nearbyint(v);
         const D f = (v - n) * D(0.69314718055994531);
-        const D p =
-            D(1.0) +
-            f * (D(1.0) +
-                 f * (D(0.5) +
-                      f * (D(1.0 / 6) +
-                           f * (D(1.0 / 24) +
-                                f * (D(1.0 / 120) +
-                                     f * (D(1.0 / 720) + f * (D(1.0 / 5040) + f * (D(1.0 / 40320) + f * D(1.0 / 362880)))))))));
+        // Estrin's scheme: the terms in pairs, so that the chain of dependent
+        // operations is a third as long as Horner's.
+        const D f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
+        const D p01 = D(1.0) + f, p23 = D(0.5) + f * D(1.0 / 6), p45 = D(1.0 / 24) + f * D(1.0 / 120);
+        const D p67 = D(1.0 / 720) + f * D(1.0 / 5040), p89 = D(1.0 / 40320) + f * D(1.0 / 362880);
+        const D p = (p01 + f2 * p23) + f4 * (p45 + f2 * p67) + f8 * p89;
         p.store_aligned(fraction + h);
         n.store_aligned(whole + h);
     }
@@ -191,7 +190,7 @@ KHBatch<A> exp2Rounded(const double* y) {
 
 // b * log2(a) in double, lane by lane, into y.
 template <class A>
-void scaledLog2(const KHBatch<A>& a, const KHBatch<A>* b, double* y) {
+[[gnu::always_inline]] inline void scaledLog2(const KHBatch<A>& a, const KHBatch<A>* b, double* y) {
     using B = KHBatch<A>;
     using D = Doubles<A>;
     constexpr std::size_t kN = B::size, kH = D::size;
@@ -300,6 +299,10 @@ KHBatch<A> kh_to_float(const xsimd::batch<uint32_t, A>& v) {
 }
 template <class A>
 KHBatch<A> kh_gather(const float* base, const xsimd::batch<int32_t, A>& index) {
+#if defined(__AVX512F__)
+    // xsimd gathers element by element on this target; the instruction does it in one.
+    if constexpr (std::is_same<A, xsimd::avx512f>::value) return _mm512_i32gather_ps(index, base, 4);
+#endif
     return KHBatch<A>::gather(base, index);
 }
 template <class A>
