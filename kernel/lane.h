@@ -325,3 +325,80 @@ xsimd::batch_bool<int32_t, A> kh_int_mask(const xsimd::batch_bool<float, A>& m) 
     return xsimd::bitwise_cast<xsimd::batch<int32_t, A>>(xsimd::select(m, KHBatch<A>(1.0f), KHBatch<A>(0.0f))) !=
            xsimd::batch<int32_t, A>(0);
 }
+
+// ---- RGBA pixels and planes -----------------------------------------------------
+
+// One batch of consecutive RGBA pixels (four floats each) as red, green, blue
+// and alpha planes, and back. AVX-512 does sixteen pixels in six two-source
+// shuffles each way; the other targets go through a small planar copy.
+template <class A>
+struct KHRgbaLanes {
+    KHBatch<A> r, g, b, a;
+};
+
+#if defined(__AVX512F__)
+namespace KHLaneShuffle {
+// Lane k < 8 takes element a0 + step * k of the two sources, lane 8 + k element a1 + step * k.
+inline __m512i lanes(int32_t a0, int32_t a1, int32_t step) {
+    return _mm512_setr_epi32(a0, a0 + step, a0 + 2 * step, a0 + 3 * step, a0 + 4 * step, a0 + 5 * step, a0 + 6 * step,
+                             a0 + 7 * step, a1, a1 + step, a1 + 2 * step, a1 + 3 * step, a1 + 4 * step, a1 + 5 * step,
+                             a1 + 6 * step, a1 + 7 * step);
+}
+// Pixel k of four: element k of each of the four quarter planes, then pixel k + 4.
+inline __m512i pixels(int32_t first) {
+    return _mm512_setr_epi32(first, 8 + first, 16 + first, 24 + first, first + 1, 9 + first, 17 + first, 25 + first,
+                             first + 2, 10 + first, 18 + first, 26 + first, first + 3, 11 + first, 19 + first,
+                             27 + first);
+}
+}  // namespace KHLaneShuffle
+#endif
+
+template <class A>
+KHRgbaLanes<A> kh_load_rgba(const float* in) {
+    using B = KHBatch<A>;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same<A, xsimd::avx512f>::value) {
+        using namespace KHLaneShuffle;
+        const __m512 v0 = _mm512_loadu_ps(in), v1 = _mm512_loadu_ps(in + 16);
+        const __m512 v2 = _mm512_loadu_ps(in + 32), v3 = _mm512_loadu_ps(in + 48);
+        const __m512i rg = lanes(0, 1, 4), ba = lanes(2, 3, 4), low = lanes(0, 16, 1), high = lanes(8, 24, 1);
+        const __m512 rg0 = _mm512_permutex2var_ps(v0, rg, v1), ba0 = _mm512_permutex2var_ps(v0, ba, v1);
+        const __m512 rg1 = _mm512_permutex2var_ps(v2, rg, v3), ba1 = _mm512_permutex2var_ps(v2, ba, v3);
+        return KHRgbaLanes<A>{B(_mm512_permutex2var_ps(rg0, low, rg1)), B(_mm512_permutex2var_ps(rg0, high, rg1)),
+                              B(_mm512_permutex2var_ps(ba0, low, ba1)), B(_mm512_permutex2var_ps(ba0, high, ba1))};
+    }
+#endif
+    constexpr std::size_t kN = B::size;
+    alignas(64) float planes[4][kN];
+    for (std::size_t k = 0; k < kN; ++k)
+        for (std::size_t c = 0; c < 4; ++c) planes[c][k] = in[4 * k + c];
+    return KHRgbaLanes<A>{B::load_aligned(planes[0]), B::load_aligned(planes[1]), B::load_aligned(planes[2]),
+                          B::load_aligned(planes[3])};
+}
+
+template <class A>
+void kh_store_rgba(const KHRgbaLanes<A>& v, float* out) {
+    using B = KHBatch<A>;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same<A, xsimd::avx512f>::value) {
+        using namespace KHLaneShuffle;
+        const __m512i low = lanes(0, 16, 1), high = lanes(8, 24, 1), first = pixels(0), second = pixels(4);
+        const __m512 rg0 = _mm512_permutex2var_ps(v.r, low, v.g), rg1 = _mm512_permutex2var_ps(v.r, high, v.g);
+        const __m512 ba0 = _mm512_permutex2var_ps(v.b, low, v.a), ba1 = _mm512_permutex2var_ps(v.b, high, v.a);
+        _mm512_storeu_ps(out, _mm512_permutex2var_ps(rg0, first, ba0));
+        _mm512_storeu_ps(out + 16, _mm512_permutex2var_ps(rg0, second, ba0));
+        _mm512_storeu_ps(out + 32, _mm512_permutex2var_ps(rg1, first, ba1));
+        _mm512_storeu_ps(out + 48, _mm512_permutex2var_ps(rg1, second, ba1));
+        return;
+    }
+#endif
+    constexpr std::size_t kN = B::size;
+    alignas(64) float planes[4][kN];
+    v.r.store_aligned(planes[0]);
+    v.g.store_aligned(planes[1]);
+    v.b.store_aligned(planes[2]);
+    v.a.store_aligned(planes[3]);
+    for (std::size_t k = 0; k < kN; ++k)
+        for (std::size_t c = 0; c < 4; ++c) out[4 * k + c] = planes[c][k];
+}
+
