@@ -121,3 +121,9 @@ inline void kh_decode_run_scalar(int32_t space, int32_t count, const float* in, 
         out[4 * i + 3] = 0.0f;
     }
 }
+
+// The glowing part of `count` RGBA pixels encoded in `space`, one float each.
+inline void kh_glow_bright_run_scalar(int32_t space, float threshold, int32_t count, const float* in, float* out) {
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = kh_glow_bright(kh_decode(float3{in[4 * i], in[4 * i + 1], in[4 * i + 2]}, space), threshold);
+}

@@ -1,8 +1,28 @@
-// The three channel views of the source image, read together.
+// The views of the source image that the neighbourhood stages sample.
 #pragma once
 
 #include "kernel/colour.h"
 #include "kernel/types.h"
+
+namespace KHSampling {
+
+// Edge-clamped lanes of x within [0, n - 1].
+template <class I>
+I clamp(I x, int32_t n) {
+    return kh_max(I(0), kh_min(x, I(n - 1)));
+}
+
+// True when the lanes are consecutive pixels that need no clamping, so that a
+// run can be read with plain loads. A single float lane never is.
+inline bool consecutive(int32_t, int32_t) { return false; }
+template <class A>
+bool consecutive(const xsimd::batch<int32_t, A>& x, int32_t n) {
+    using I = xsimd::batch<int32_t, A>;
+    const int32_t first = x.get(0);
+    return first >= 0 && first + static_cast<int32_t>(I::size) <= n && xsimd::all(x == kh_lane_index(I(first)));
+}
+
+}  // namespace KHSampling
 
 struct KHSource {
     KHTex r, g, b;
@@ -13,12 +33,21 @@ struct KHSource {
     // Edge-clamped read of the source pixel at image-relative (x, y).
     float3 at(int32_t x, int32_t y) const { return float3{r.at(x, y), g.at(x, y), b.at(x, y)}; }
 
-    // The same read for a run of pixels: one gather per channel.
+    // The same read for a run of pixels: plain loads where the run lies inside
+    // a row of an RGBA layout, else one gather per channel.
     template <class I>
     auto at(I x, I y) const {
         using L = decltype(kh_to_float(x));
-        x = kh_max(I(0), kh_min(x, I(width() - 1)));
-        y = kh_max(I(0), kh_min(y, I(height() - 1)));
+        y = KHSampling::clamp(y, height());
+        if constexpr (!std::is_same<L, float>::value) {
+            const bool rgba = g.data == r.data && b.data == r.data && r.channel == 0 && g.channel == 1 && b.channel == 2;
+            if (rgba && KHSampling::consecutive(x, width()) && xsimd::all(y == I(y.get(0)))) {
+                const auto p = kh_load_rgba<typename L::arch_type>(
+                    r.data + static_cast<intptr_t>(y.get(0)) * r.stride + static_cast<intptr_t>(x.get(0)) * 4);
+                return KHRgb<L>{p.r, p.g, p.b};
+            }
+        }
+        x = KHSampling::clamp(x, width());
         const I offset = y * I(r.stride) + x * I(4);
         return KHRgb<L>{kh_gather(r.data + r.channel, offset), kh_gather(g.data + g.channel, offset),
                         kh_gather(b.data + b.channel, offset)};
@@ -33,4 +62,25 @@ struct KHSource {
 
     int32_t width() const { return r.width; }
     int32_t height() const { return r.height; }
+};
+
+// One float per pixel, rows `stride` floats apart: a measure of the source made
+// once per render.
+struct KHPlane {
+    const float* data = nullptr;
+    int32_t stride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // Edge-clamped read at image-relative (x, y); plain loads for a run inside a row.
+    template <class I>
+    auto at(I x, int32_t y) const {
+        using L = decltype(kh_to_float(x));
+        y = y < 0 ? 0 : (y > height - 1 ? height - 1 : y);
+        const float* row = data + static_cast<intptr_t>(y) * stride;
+        if constexpr (!std::is_same<L, float>::value) {
+            if (KHSampling::consecutive(x, width)) return L::load_unaligned(row + x.get(0));
+        }
+        return kh_gather(row, KHSampling::clamp(x, width));
+    }
 };

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "ofx/exception.h"
 #include "plugin/about.h"
@@ -72,40 +71,39 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     // A missing film-stock block fails the render here, before any band writes a pixel.
     stockData();
 
-    // The lens pre-pass and the glow decode up to 97 neighbours per pixel; decoding the
-    // source once instead gives them the same samples. Without the memory for the
-    // copy they decode as they go.
-    std::vector<float> decoded;
-    if (kh_wants_linear_source(processor.params)) {
-        try {
-            decoded.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        } catch (const std::bad_alloc&) {
-            decoded.clear();
-        }
-    }
-    if (!decoded.empty()) {
-        const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
-        const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
+    // A pre-pass over the whole source, on the host's threads: a linear copy for the
+    // lens and the glow when the source is encoded (they read up to 97 neighbours a
+    // pixel), and the glowing part of every pixel for the glow. The buffers are not
+    // cleared, so that their pages are first touched by the threads that fill them.
+    // Without the memory the stages measure each sample as they read it: the same
+    // bits, only slower.
+    const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
+    const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
+    const KHSource sourceView{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
+                              KHTex{origin, stride, 2, w, h}};
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::unique_ptr<float[]> decoded, bright;
+    if (kh_wants_linear_source(processor.params)) decoded.reset(new (std::nothrow) float[pixels * 4]);
+    if (kh_glow_active(processor.params)) bright.reset(new (std::nothrow) float[pixels]);
+    if (decoded || bright) {
         SourceDecoder decoder(*this);
         decoder.setDstImg(output.get());
         decoder.setRenderWindow(bounds);
-        decoder.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
-                                  KHTex{origin, stride, 2, w, h}};
+        decoder.source = sourceView;
         decoder.space = processor.params.space;
         decoder.target = kh_best_target();
         decoder.originY = bounds.y1;
-        decoder.rows = decoded.data();
+        decoder.rows = decoded.get();
+        decoder.bright = bright.get();
+        decoder.threshold = processor.params.glowThreshold;
         decoder.process();
         if (abort()) return;  // rows the decoder skipped would be read by the bands
-        const float* rows = decoded.data();
-        processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
-                                                   KHTex{rows, 4 * w, 2, w, h}, true};
+        if (const float* rows = decoded.get())
+            processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
+                                                       KHTex{rows, 4 * w, 2, w, h}, true};
+        if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
     }
-    const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
-    const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
-    const KHFrame frame{&processor.params, &processor.prepared,
-                        KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h}, KHTex{origin, stride, 2, w, h}},
-                        nullptr, w, h, processor.frame};
+    const KHFrame frame{&processor.params, &processor.prepared, sourceView, nullptr, w, h, processor.frame};
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     processor.process();
 }

@@ -34,11 +34,16 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
 SourceDecoder::~SourceDecoder() = default;
 
 void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
-    const size_t rowFloats = static_cast<size_t>(source.width()) * 4;
+    const int32_t width = source.width();
     for (int y = band.y1; y < band.y2; ++y) {
         if (effect.abort()) return;
         const int32_t row = y - originY;
         const float* in = source.r.data + static_cast<intptr_t>(row) * source.r.stride;
-        kh_decode_run(target, space, source.width(), in, rows + static_cast<size_t>(row) * rowFloats);
+        float* copy = rows ? rows + static_cast<size_t>(row) * width * 4 : nullptr;
+        if (copy) kh_decode_run(target, space, width, in, copy);
+        // From the copy when there is one: it is decoded already.
+        if (bright)
+            kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : space, threshold, width, copy ? copy : in,
+                               bright + static_cast<size_t>(row) * width);
     }
 }

@@ -27,9 +27,10 @@ public:
     KHTarget target = KHTarget::Scalar;
 };
 
-// Decodes the whole source once into `rows` (bottom-up RGBA rows of `width`
-// pixels), so that the neighbourhood stages read samples instead of decoding
-// up to 97 of them per pixel. Run over the image bounds, on the host's threads.
+// Measures the whole source once for the neighbourhood stages: decoded into
+// `rows` (bottom-up RGBA rows of `width` pixels), so that they read samples
+// instead of decoding up to 97 of them per pixel, and the glowing part of each
+// pixel into `bright`. Run over the image bounds, on the host's threads.
 class SourceDecoder : public OFX::ImageProcessor {
 public:
     explicit SourceDecoder(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
@@ -41,5 +42,7 @@ public:
     int32_t space = 0;
     KHTarget target = KHTarget::Scalar;
     int32_t originY = 0;  // source bounds y1
-    float* rows = nullptr;
+    float* rows = nullptr;     // the linear copy, four floats a pixel, or null
+    float* bright = nullptr;   // the glowing part, one float a pixel, or null
+    float threshold = 0.0f;    // of the glow
 };

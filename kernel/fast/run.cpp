@@ -57,3 +57,19 @@ void KH_CONCAT(kh_decode_run_, KH_FAST_NAME)(int32_t space, int32_t count, const
         store(Pixels{c.x, c.y, c.z, Batch(0.0f)}, out + 4 * i, n);
     }
 }
+
+void KH_CONCAT(kh_glow_bright_run_, KH_FAST_NAME)(int32_t space, float threshold, int32_t count, const float* in,
+                                                  float* out) {
+    for (int32_t i = 0; i < count; i += kLanes) {
+        const int32_t n = std::min(kLanes, count - i);
+        const Pixels s = load(in + 4 * i, n);
+        const Batch b = kh_glow_bright(kh_decode(KHRgb<Batch>{s.r, s.g, s.b}, space), threshold);
+        if (n == kLanes) {
+            b.store_unaligned(out + i);
+        } else {
+            alignas(64) float lanes[kLanes];
+            b.store_aligned(lanes);
+            std::copy(lanes, lanes + n, out + i);
+        }
+    }
+}

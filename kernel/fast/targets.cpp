@@ -9,7 +9,8 @@
 // One pair per compiled target, from kernel/fast/run.cpp.
 #define KH_DECLARE_TARGET(name)                                                                                  \
     void kh_grade_run_##name(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out); \
-    void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);
+    void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);                         \
+    void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out);
 KH_DECLARE_TARGET(sse41)
 KH_DECLARE_TARGET(avx2)
 KH_DECLARE_TARGET(avx512)
@@ -63,7 +64,11 @@ bool fits(const KHSource& s) {
 
 }  // namespace
 
-bool kh_fits_fast_path(const KHFrame& f) { return fits(f.source) && fits(f.prepared->linearSource); }
+bool kh_fits_fast_path(const KHFrame& f) {
+    const KHPlane& bright = f.prepared->glow.bright;
+    return fits(f.source) && fits(f.prepared->linearSource) &&
+           int64_t(bright.height) * int64_t(bright.stride) + int64_t(bright.width) < INT32_MAX;
+}
 
 void kh_grade_run(KHTarget target, const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
                   float* out) {
@@ -81,5 +86,14 @@ void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* i
         case KHTarget::AVX2: return kh_decode_run_avx2(space, count, in, out);
         case KHTarget::AVX512: return kh_decode_run_avx512(space, count, in, out);
         default: return kh_decode_run_scalar(space, count, in, out);
+    }
+}
+
+void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t count, const float* in, float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_glow_bright_run_sse41(space, threshold, count, in, out);
+        case KHTarget::AVX2: return kh_glow_bright_run_avx2(space, threshold, count, in, out);
+        case KHTarget::AVX512: return kh_glow_bright_run_avx512(space, threshold, count, in, out);
+        default: return kh_glow_bright_run_scalar(space, threshold, count, in, out);
     }
 }

@@ -30,3 +30,7 @@ void kh_grade_run(KHTarget target, const KHFrame& f, int32_t y, int32_t x, int32
 
 // Decodes `count` RGBA pixels from `space` into (red, green, blue, 0).
 void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* in, float* out);
+
+// The glowing part of `count` RGBA pixels encoded in `space` (max(luma - threshold, 0)
+// of the linear colour), one float each.
+void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t count, const float* in, float* out);

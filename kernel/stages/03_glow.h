@@ -16,7 +16,17 @@ struct KHGlowTaps {
     int32_t dy[kGlowSide];
     float weight[kGlowSide * kGlowSide];
     float weightSum;
+    // When the driver has measured it once for the render: max(luma - threshold, 0)
+    // of every linear source pixel, the part of a sample that glows. Without it
+    // each sample is measured as it is read; both give the same bits.
+    KHPlane bright;
 };
+
+// The glowing part of one linear sample.
+template <class L>
+L kh_glow_bright(const KHRgb<L>& s, float threshold) {
+    return kh_max(kh_luma(s) - L(threshold), L(0.0f));
+}
 
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
 
@@ -30,10 +40,12 @@ KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
 
     L sum(0.0f);
     for (int32_t j = 0; j < kGlowSide; ++j) {
-        const KHInt<L> sy(y + taps.dy[j]);
+        const int32_t sy = y + taps.dy[j];
         for (int32_t k = 0; k < kGlowSide; ++k) {
-            const KHRgb<L> s = src.linearAt(x + KHInt<L>(taps.dx[k]), sy, p.space);
-            sum = sum + kh_max(kh_luma(s) - L(p.glowThreshold), L(0.0f)) * L(taps.weight[j * kGlowSide + k]);
+            const KHInt<L> sx = x + KHInt<L>(taps.dx[k]);
+            const L b = taps.bright.data ? taps.bright.at(sx, sy)
+                                         : kh_glow_bright(src.linearAt(sx, KHInt<L>(sy), p.space), p.glowThreshold);
+            sum = sum + b * L(taps.weight[j * kGlowSide + k]);
         }
     }
     const L q = (sum / L(taps.weightSum)) * L(p.glowOpacity);
