@@ -216,7 +216,7 @@ template <class A>
 
 // log2(0) = -inf, log2(negative) = NaN, log2(inf) = inf, NaN stays NaN.
 template <class A>
-KHBatch<A> kh_log2(const KHBatch<A>& v) {
+[[gnu::always_inline]] inline KHBatch<A> kh_log2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
     constexpr std::size_t kN = B::size;
     alignas(64) double y[kN];
@@ -232,7 +232,7 @@ KHBatch<A> kh_log2(const KHBatch<A>& v) {
 
 // exp2 underflows to 0 and overflows to inf; NaN stays NaN.
 template <class A>
-KHBatch<A> kh_exp2(const KHBatch<A>& v) {
+[[gnu::always_inline]] inline KHBatch<A> kh_exp2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
     constexpr std::size_t kN = B::size;
     alignas(64) float vf[kN];
@@ -246,7 +246,7 @@ KHBatch<A> kh_exp2(const KHBatch<A>& v) {
 // inf, pow(inf, b > 0) = inf, pow(inf, b < 0) = 0, a negative base gives NaN
 // as powf does for the non-integer exponents the kernel uses.
 template <class A>
-KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) {
+[[gnu::always_inline]] inline KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) {
     using B = KHBatch<A>;
     constexpr std::size_t kN = B::size;
     constexpr float kInf = std::numeric_limits<float>::infinity();
