@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace kh::cli {
 
@@ -42,23 +43,19 @@ Picture contactSheet(Renderer& renderer, const Picture& source, const std::strin
     const float white[4] = {0.95f, 0.95f, 0.95f, 1.0f};
 
     for (int i = 0; i < count; ++i) {
-        Picture rendered = tile;
         renderer.setIndex(param, i);
-        renderer.render(rendered, frame);
+        std::optional<Picture> output = renderer.render(tile, frame);
+        Picture rendered = output ? std::move(*output) : tile;
         applyDisplay(rendered, display);
         const int x0 = kGap + (i % columns) * cellW, y0 = kGap + (i / columns) * cellH;
-        OIIO::ImageBuf buf(OIIO::ImageSpec(tile.width, tile.height, 4, OIIO::TypeDesc::FLOAT), rendered.rgba.data());
+        OIIO::ImageBuf buf(OIIO::ImageSpec(tile.width, tile.height, 4, OIIO::TypeDesc::FLOAT), rendered.data());
         OIIO::ImageBufAlgo::paste(sheet, x0, y0, 0, 0, buf);
         // A missing font leaves the tile unlabelled rather than failing the sheet.
         OIIO::ImageBufAlgo::render_text(sheet, x0 + 2, y0 + tile.height + kLabelHeight - 7, info.options[i], kFontSize,
                                         font, white);
     }
-    Picture out;
-    out.width = sheet.roi().width();
-    out.height = sheet.roi().height();
-    out.fileChannels = 3;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    sheet.get_pixels(OIIO::ROI(0, out.width, 0, out.height, 0, 1, 0, 4), OIIO::TypeDesc::FLOAT, out.rgba.data());
+    Picture out(sheet.roi().width(), sheet.roi().height(), 3);
+    sheet.get_pixels(OIIO::ROI(0, out.width, 0, out.height, 0, 1, 0, 4), OIIO::TypeDesc::FLOAT, out.data());
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
+#include <OpenImageIO/parallel.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,31 +22,79 @@ using OIIO::ImageOutput;
 using OIIO::ImageSpec;
 using OIIO::TypeDesc;
 
+namespace {
+
+constexpr OIIO::stride_t kPixelBytes = 4 * sizeof(float);
+
+// Runs `rows(first, end)` over bands of [0, height) on OpenImageIO's threads.
+template <typename F>
+void forRows(int height, F&& rows) {
+    OIIO::parallel_for_chunked(0, height, 0, [&](int64_t first, int64_t end) {
+        rows(static_cast<int>(first), static_cast<int>(end));
+    });
+}
+
+}  // namespace
+
+Picture::Picture(int w, int h, int channels)
+    : width(w),
+      height(h),
+      fileChannels(channels),
+      image(OfxRectI{0, 0, w, h}, host::Depth::Float, host::Components::RGBA, host::RowOrder::TopDown) {}
+
+void useThreads(unsigned threads) {
+    OIIO::attribute("threads", static_cast<int>(threads));
+    OIIO::attribute("exr_threads", static_cast<int>(threads));
+}
+
 Picture readPicture(const std::string& path) {
     auto in = ImageInput::open(path);
     if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
-    const ImageSpec layout = in->spec_dimensions(0);  // sizes, channels and alpha: all this reader uses
+    const ImageSpec layout = in->spec_dimensions(0);  // sizes, channels and alpha: all the pixels need
     const int n = layout.nchannels;
     if (layout.width <= 0 || layout.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
-    std::vector<float> file(static_cast<size_t>(layout.width) * layout.height * n);
-    if (!in->read_image(0, 0, 0, n, TypeDesc::FLOAT, file.data()))
-        throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
+    const int alpha = layout.alpha_channel >= 0 && layout.alpha_channel < n ? layout.alpha_channel
+                      : n == 2 || n >= 4                                   ? n - 1
+                                                                           : -1;
+    Picture pic(layout.width, layout.height, alpha >= 0 ? 4 : 3);
+    pic.format = in->format_name();
+    pic.compression = in->spec().get_string_attribute("compression");
 
-    Picture pic;
-    pic.width = layout.width;
-    pic.height = layout.height;
-    const int alpha = layout.alpha_channel >= 0 ? layout.alpha_channel : (n == 2 || n >= 4 ? n - 1 : -1);
-    pic.fileChannels = alpha >= 0 ? 4 : 3;
-    pic.rgba.resize(static_cast<size_t>(pic.width) * pic.height * 4);
+    // The file's first channels go straight into the RGBA slots; what does not sit
+    // where the effect wants it is moved afterwards, in place. Scanline files are
+    // read in bands (a multiple of every EXR block height): in one call the reader
+    // would hold a further buffer of tens of megabytes. Tiled files are read whole,
+    // as OpenImageIO reads scanlines of scanline files only.
+    const auto read = [&](int first, int end, float* to) {
+        constexpr int band = 512;
+        bool ok = true;
+        if (layout.tile_width > 0) ok = in->read_image(0, 0, first, end, TypeDesc::FLOAT, to, kPixelBytes);
+        for (int y = 0; ok && layout.tile_width <= 0 && y < pic.height; y += band) {
+            const int last = std::min(pic.height, y + band);
+            ok = in->read_scanlines(0, 0, layout.y + y, layout.y + last, layout.z, first, end, TypeDesc::FLOAT,
+                                    to + static_cast<size_t>(y) * pic.width * 4, kPixelBytes);
+        }
+        if (!ok) throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
+    };
+    read(0, std::min(n, 4), pic.data());
+    if (alpha >= 4) read(alpha, alpha + 1, pic.data() + 3);
+    in.reset();  // the reader's buffers go before the render needs the memory
+
     // Grey files give all three colour channels the same value; alpha is 1 where
     // the file has none.
     const bool grey = n < 3 || (n == 3 && alpha >= 0);
-    for (size_t i = 0, count = static_cast<size_t>(pic.width) * pic.height; i < count; ++i) {
-        const float* src = &file[i * n];
-        float* dst = &pic.rgba[i * 4];
-        for (int c = 0; c < 3; ++c) dst[c] = grey ? src[0] : src[c];
-        dst[3] = alpha >= 0 ? src[alpha] : 1.0f;
-    }
+    const int alphaSlot = alpha >= 4 ? 3 : alpha;
+    if (!grey && alphaSlot == 3) return pic;
+    forRows(pic.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            float* p = pic.row(y);
+            for (int x = 0; x < pic.width; ++x, p += 4) {
+                const float a = alphaSlot >= 0 ? p[alphaSlot] : 1.0f;
+                if (grey) p[1] = p[2] = p[0];
+                p[3] = a;
+            }
+        }
+    });
     return pic;
 }
 
@@ -58,11 +107,13 @@ Display parseDisplay(const std::string& name) {
 
 void applyDisplay(Picture& picture, Display display) {
     if (display == Display::None) return;
-    for (size_t i = 0; i < picture.rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c) {
-            float& v = picture.rgba[i + c];
-            v = display == Display::SRGB ? kh_srgb_encode(v) : kh_gamma24_encode(v);
+    forRows(picture.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            float* p = picture.row(y);
+            for (int x = 0; x < picture.width; ++x, p += 4)
+                for (int c = 0; c < 3; ++c) p[c] = display == Display::SRGB ? kh_srgb_encode(p[c]) : kh_gamma24_encode(p[c]);
         }
+    });
 }
 
 namespace {
@@ -84,15 +135,15 @@ void writePicture(const std::string& path, const Picture& picture) {
     const int channels = alpha ? 4 : 3;
     ImageSpec layout(picture.width, picture.height, channels, storageType(out->format_name()));
     if (alpha) layout.alpha_channel = 3;
+    if (!picture.compression.empty() && picture.format == out->format_name())
+        layout.attribute("compression", picture.compression);
 
     const fs::path target(path);
     const fs::path temp = target.parent_path() /
                           ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + target.extension().string());
-    std::vector<float> data(static_cast<size_t>(picture.width) * picture.height * channels);
-    for (size_t i = 0, count = static_cast<size_t>(picture.width) * picture.height; i < count; ++i)
-        for (int c = 0; c < channels; ++c) data[i * channels + c] = picture.rgba[i * 4 + c];
-
-    bool ok = out->open(temp.string(), layout) && out->write_image(TypeDesc::FLOAT, data.data());
+    // Straight from the picture: with alpha its layout is the file's, without it the
+    // writer skips the fourth float of every pixel.
+    bool ok = out->open(temp.string(), layout) && out->write_image(TypeDesc::FLOAT, picture.data(), kPixelBytes);
     std::string reason = ok ? "" : out->geterror();
     ok = out->close() && ok;
     if (reason.empty() && !ok) reason = out->geterror();
@@ -107,15 +158,10 @@ void writePicture(const std::string& path, const Picture& picture) {
 Picture resizePicture(const Picture& picture, int width) {
     const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(picture.height) * width / picture.width)));
     ImageSpec layout(picture.width, picture.height, 4, TypeDesc::FLOAT);
-    OIIO::ImageBuf src(layout, const_cast<float*>(picture.rgba.data()));  // wraps, never written
-    OIIO::ImageBuf dst(ImageSpec(width, height, 4, TypeDesc::FLOAT));
+    OIIO::ImageBuf src(layout, const_cast<float*>(picture.data()));  // wraps, never written
+    Picture out(width, height, picture.fileChannels);
+    OIIO::ImageBuf dst(ImageSpec(width, height, 4, TypeDesc::FLOAT), out.data());  // resized straight into the picture
     OIIO::ImageBufAlgo::resize(dst, src);
-    Picture out;
-    out.width = width;
-    out.height = height;
-    out.fileChannels = picture.fileChannels;
-    out.rgba.resize(static_cast<size_t>(width) * height * 4);
-    dst.get_pixels(OIIO::ROI(0, width, 0, height, 0, 1, 0, 4), TypeDesc::FLOAT, out.rgba.data());
     return out;
 }
 

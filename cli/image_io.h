@@ -2,20 +2,34 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "host/image.h"
 
 namespace kh::cli {
 
-// A picture as the effect receives it: 32-bit float RGBA, rows top-down as in
-// the file; `fileChannels` remembers how many channels the file had.
+// A picture as the effect receives it: the host's 32-bit float RGBA image with
+// rows top-down in memory (negative row bytes), so that its memory is laid out
+// exactly as a file's scanlines and pictures are read and written in place.
 struct Picture {
+    Picture() = default;
+    Picture(int width, int height, int fileChannels = 4);
+
     int width = 0;
     int height = 0;
-    int fileChannels = 4;
-    std::vector<float> rgba;
+    int fileChannels = 4;  // 4 if the file had alpha, else 3
+    // The file's format and compression: an output of the same format keeps the compression.
+    std::string format, compression;
+    host::Image image{OfxRectI{0, 0, 0, 0}, host::Depth::Float, host::Components::RGBA, host::RowOrder::TopDown};
 
-    float* row(int y) { return rgba.data() + static_cast<size_t>(y) * width * 4; }
+    // The top row first, 4 floats a pixel, rows back to back.
+    float* data() { return reinterpret_cast<float*>(image.storage().data()); }
+    const float* data() const { return reinterpret_cast<const float*>(image.storage().data()); }
+    float* row(int y) { return data() + static_cast<size_t>(y) * width * 4; }
+    const float* row(int y) const { return data() + static_cast<size_t>(y) * width * 4; }
 };
+
+// How many threads OpenImageIO (and OpenEXR under it) decode, encode and convert on.
+void useThreads(unsigned threads);
 
 // Throws std::runtime_error with the file name and OpenImageIO's reason.
 Picture readPicture(const std::string& path);

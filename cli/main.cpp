@@ -55,7 +55,8 @@ Options:
   --frames A-B         render frames A to B; INPUT and OUTPUT may hold a frame
                        field such as in.%04d.exr (each frame at its own time,
                        so grain and dust move)
-  --threads N          CPUs the host offers the plug-in (default: all)
+  --threads N          CPUs the host offers the plug-in, and the threads
+                       pictures are read and written on (default: all)
   --display NAME       viewer transform applied AFTER the effect, as a host
                        viewer would: none (default), srgb, rec709 (pure 2.4
                        power). Use it to write a linear render as a viewable
@@ -162,6 +163,7 @@ bool samePath(const std::string& a, const std::string& b) {
 }
 
 int run(const Command& cmd, const char* argv0) {
+    if (cmd.threads) useThreads(*cmd.threads);
     Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted);
     if (cmd.list) {
         renderer.printPage(std::cout);
@@ -187,17 +189,31 @@ int run(const Command& cmd, const char* argv0) {
     }
 
     Progress progress(cmd.frames.size(), isatty(STDERR_FILENO) != 0, std::cerr);
+    // A still rendered as several frames is read once and kept; otherwise each
+    // source is let go as soon as its render is done, before the output is written.
+    const bool keepStill = !input.isSequence() && cmd.frames.size() > 1;
     std::optional<Picture> still;
     for (int frame : cmd.frames) {
-        if (!input.isSequence() && !still) still = readPicture(input.at(frame));
-        Picture picture = input.isSequence() ? readPicture(input.at(frame)) : *still;
-        renderer.render(picture, frame);
+        Picture picture;
+        const Picture* result = &picture;
+        if (keepStill) {
+            if (!still) still = readPicture(input.at(frame));
+            if (std::optional<Picture> rendered = renderer.render(*still, frame))
+                picture = std::move(*rendered);
+            else if (cmd.display != Display::None)
+                picture = *still;  // the viewer transform must leave the kept still alone
+            else
+                result = &*still;
+        } else {
+            picture = readPicture(input.at(frame));
+            if (std::optional<Picture> rendered = renderer.render(picture, frame)) picture = std::move(*rendered);
+        }
         if (interrupted) {
             progress.interrupted();
             return kExitInterrupted;
         }
-        applyDisplay(picture, cmd.display);
-        writePicture(output.at(frame), picture);
+        if (result == &picture) applyDisplay(picture, cmd.display);
+        writePicture(output.at(frame), *result);
         progress.frameDone(frame, output.at(frame));
     }
     progress.finish();

@@ -1,7 +1,6 @@
 #include "cli/render.h"
 
 #include <cmath>
-#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -72,23 +71,22 @@ void Renderer::set(const std::string& name, const std::string& text) {
 
 void Renderer::setIndex(const std::string& name, int index) { instance_->setValue(name, static_cast<double>(index)); }
 
-void Renderer::render(Picture& picture, int frame) {
-    // Hosts commonly keep rows top-down in memory and say so with negative row bytes.
-    const OfxRectI bounds{0, 0, picture.width, picture.height};
-    host::Image source(bounds, host::Depth::Float, host::Components::RGBA, host::RowOrder::TopDown);
-    host::Image output(bounds, host::Depth::Float, host::Components::RGBA, host::RowOrder::TopDown);
-    const size_t rowFloats = static_cast<size_t>(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)  // file rows run top-down, OpenFX rows bottom-up
-        std::memcpy(source.floatPixel(0, picture.height - 1 - y), picture.row(y), rowFloats * sizeof(float));
+std::optional<Picture> Renderer::render(const Picture& source, int frame) {
+    const OfxRectI bounds{0, 0, source.width, source.height};
+    const host::Identity identity = instance_->isIdentity(frame, bounds);
+    if (identity.identity && identity.clip == kOfxImageEffectSimpleSourceClipName && identity.time == frame)
+        return std::nullopt;
 
+    Picture output(source.width, source.height, source.fileChannels);
+    output.format = source.format;
+    output.compression = source.compression;
     host::RenderRequest request;
     request.time = frame;
-    request.source = &source;
-    request.output = &output;
+    request.source = const_cast<host::Image*>(&source.image);  // the host hands it to the effect read-only
+    request.output = &output.image;
     const OfxStatus status = instance_->render(request);
     if (status != kOfxStatOK) throw std::runtime_error("the plug-in failed to render: " + host::statusName(status));
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(picture.row(y), output.floatPixel(0, picture.height - 1 - y), rowFloats * sizeof(float));
+    return output;
 }
 
 void Renderer::printPage(std::ostream& out) const {

@@ -28,8 +28,11 @@ public:
     void set(const std::string& name, const std::string& text);
     void setIndex(const std::string& name, int index);
 
-    // Renders the picture in place at time `frame`; alpha passes as the plug-in writes it.
-    void render(Picture& picture, int frame);
+    // Renders `source` at time `frame` as a host does: it first asks whether the
+    // effect passes the frame through unchanged (bypass, no amount) and then
+    // renders nothing and returns nothing; otherwise it returns the rendered
+    // picture, alpha as the plug-in writes it.
+    std::optional<Picture> render(const Picture& source, int frame);
 
     // The page as a user reads it: groups in order, then their parameters.
     void printPage(std::ostream& out) const;

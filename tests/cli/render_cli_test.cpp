@@ -170,6 +170,37 @@ TEST_F(RenderCli, GrainMovesFrameToFrameAndRepeatsExactly) {
     EXPECT_TRUE(samePixels(path("out.0002.exr"), path("first.exr")));
 }
 
+TEST_F(RenderCli, EveryFrameIsRenderedFromItsOwnSource) {
+    // Two source frames of different sizes, and a still rendered as three frames;
+    // passed through and graded.
+    fs::copy_file(makePicture("a.exr", 24, 16), path("in.0001.exr"));
+    fs::copy_file(makePicture("b.exr", 30, 12), path("in.0002.exr"));
+    const fs::path still = makePicture("still.exr", 20, 10);
+    for (const char* grade : {" --set bypass=on", " --set exposure=0.25"}) {
+        SCOPED_TRACE(grade);
+        ASSERT_EQ(run(q(path("in.%04d.exr")) + " " + q(path("seq.%04d.exr")) + " --frames 1-2" + grade).status, 0);
+        ASSERT_EQ(run(q(still) + " " + q(path("still.%04d.exr")) + " --frames 1-3" + grade).status, 0);
+        const bool bypass = std::string(grade).find("bypass") != std::string::npos;
+        const std::pair<const char*, fs::path> frames[] = {{"seq.0001.exr", path("in.0001.exr")},
+                                                           {"seq.0002.exr", path("in.0002.exr")},
+                                                           {"still.0001.exr", still},
+                                                           {"still.0003.exr", still}};
+        for (const auto& [out, in] : frames) {
+            int w = 0, h = 0, sw = 0, sh = 0;
+            readFloats(path(out), &w, &h);
+            readFloats(in, &sw, &sh);
+            EXPECT_EQ(w, sw) << out;
+            EXPECT_EQ(h, sh) << out;
+            EXPECT_EQ(static_cast<bool>(samePixels(path(out), in)), bypass) << out;
+        }
+        EXPECT_TRUE(samePixels(path("still.0001.exr"), path("still.0003.exr")));
+    }
+    // The viewer transform applies to each frame once, never to the kept still.
+    ASSERT_EQ(run(q(still) + " " + q(path("shown.%04d.exr")) + " --frames 1-2 --set bypass=on --display srgb").status, 0);
+    EXPECT_TRUE(samePixels(path("shown.0001.exr"), path("shown.0002.exr")));
+    EXPECT_FALSE(samePixels(path("shown.0001.exr"), still));
+}
+
 TEST_F(RenderCli, ThreadCountDoesNotChangeThePicture) {
     const fs::path in = makePicture("in.exr", 200, 120);
     const std::string grade = " --set grain=0.5 --set dustAmount=0.5 --set 'look=Stylized - Copper Teal'";
