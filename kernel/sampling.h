@@ -14,3 +14,14 @@ KHInt<L> kh_to_int(L v) {
     const L held = kh_select(v > L(kLimit), L(kLimit), kh_select(v < L(-kLimit), L(-kLimit), v));
     return kh_trunc(kh_select(v == v, held, L(0.0f)));
 }
+
+// A 32-bit integer mixer with a 24-bit result, in wrap-around arithmetic: the
+// grain and the dust hash with their own multipliers and middle shift.
+template <class U>
+U kh_hash24(U n, uint32_t first, int32_t shift, uint32_t second) {
+    n = n ^ (n >> 16);
+    n = n * U(first);
+    n = n ^ (n >> shift);
+    n = n * U(second);
+    return (n ^ (n >> 16)) & U(0xFFFFFFu);
+}

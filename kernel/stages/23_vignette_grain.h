@@ -12,11 +12,7 @@
 // Integer hash of the grain lattice: 32-bit wrap-around arithmetic, 24-bit result.
 template <class U>
 U kh_grain_hash_lanes(U n) {
-    n = n ^ (n >> 16);
-    n = n * U(0x85EBCA77u);
-    n = n ^ (n >> 13);
-    n = n * U(0xC2B2AE3Du);
-    return (n ^ (n >> 16)) & U(0xFFFFFFu);
+    return kh_hash24(n, 0x85EBCA77u, 13, 0xC2B2AE3Du);
 }
 uint32_t kh_grain_hash(uint32_t n);
 

@@ -11,11 +11,7 @@
 // Integer hash of the dust cells: 32-bit wrap-around arithmetic, 24-bit result.
 template <class U>
 U kh_dust_hash_lanes(U n) {
-    n = n ^ (n >> 16);
-    n = n * U(0x7FEB352Du);
-    n = n ^ (n >> 15);
-    n = n * U(0x846CA68Bu);
-    return (n ^ (n >> 16)) & U(0xFFFFFFu);
+    return kh_hash24(n, 0x7FEB352Du, 15, 0x846CA68Bu);
 }
 uint32_t kh_dust_hash(uint32_t n);
 
