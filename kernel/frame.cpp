@@ -16,8 +16,15 @@ bool masksRead(const KHParams& p) {
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
     (void)width;
-    return KHPrepared{kh_lens_prepare(params, height), kh_glow_prepare(params, height), KHSource{}, masksRead(params),
-                      kh_zone_colours(params.space)};
+    return KHPrepared{kh_lens_prepare(params, height),
+                      kh_glow_prepare(params, height),
+                      KHSource{},
+                      masksRead(params),
+                      kh_zone_colours(params.space),
+                      kh_recipe_plan(kh_look_recipe(params.look)),
+                      kh_recipe_plan(kh_film_recipe(params.film)),
+                      kh_recipe_plan(kh_movie_recipe(params.movieLook)),
+                      kh_split_plan(params)};
 }
 
 bool kh_wants_linear_source(const KHParams& params) {

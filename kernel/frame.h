@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "kernel/recipe.h"
 #include "kernel/source.h"
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
+#include "kernel/stages/20_split_toning.h"
 #include "kernel/stages/25_zones_view.h"
 #include "kernel/types.h"
 
@@ -21,6 +23,9 @@ struct KHPrepared {
     // False when no stage or view reads the selective-colour masks.
     bool readsMasks;
     KHZoneColours zones;
+    // The recipes of the look, the film character and the movie look.
+    KHRecipePlan look, film, movie;
+    KHSplitPlan split;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

@@ -69,16 +69,16 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
-    c = kh_looks(c, masks, p);
+    c = kh_looks(c, masks, p, prepared.look);
     c = kh_film_foundation(c, f.stocks, p);
-    c = kh_film_character(c, p);
-    c = kh_movie_looks(c, p);
+    c = kh_film_character(c, p, prepared.film);
+    c = kh_movie_looks(c, p, prepared.movie);
     c = kh_rolloff(c, p);
     c = kh_saturation(c, p);
     c = kh_density(c, p);
     c = kh_skin(c, masks, p);
     c = kh_foliage_sky(c, masks, p);
-    c = kh_split_toning(c, p);
+    c = kh_split_toning(c, p, prepared.split);
     c = kh_film_mode(c, p);
     c = kh_curves(c, p);
     c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p);

@@ -41,26 +41,42 @@ constexpr float kLiftFade = 0.65f;
 // wrapped: 360 gives red like 0, and hues outside 0..360 saturate to the nearer end.
 float3 kh_tint_colour(float degrees);
 
+// What applying a recipe needs besides the colour, worked out once per render.
+struct KHRecipePlan {
+    float contrastExponent;  // applied when |e| >= 1e-7
+    float chromaScale;
+    bool warms;
+    float warmRed, warmBlue;  // gains of red and blue
+    // Per-channel exponent factors of the tints, applied as 2^(factor x weight).
+    bool shadowTints, highlightTints;
+    float shadowFactor[3], highlightFactor[3];
+    float densityChroma;  // chroma gain per unit of chroma ratio
+    bool darkens;
+    float densityStops;   // stops per unit of chroma ratio
+    float rolloff;
+    float lift;
+};
+KHRecipePlan kh_recipe_plan(const KHRecipe& recipe);
+
 // Applies the recipe to a working-encoded colour; returns a working-encoded colour.
 template <class L>
-KHRgb<L> kh_apply_recipe(KHRgb<L> colour, KHRecipe recipe) {
+KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
     using namespace KHRecipeConstants;
     auto clamp01 = [](L v) { return kh_select(v < L(0.0f), L(0.0f), kh_select(v > L(1.0f), L(1.0f), v)); };
 
     // Contrast acts on linear light about 0.18 grey.
     KHRgb<L> lin = kh_working_decode(colour);
-    const float e = recipe.contrastPower - 1.0f;
-    if (std::fabs(e) >= 1e-7f) {
-        const L gain = kh_pivot_gain_norm(lin, kPivotNorm018, e);
+    if (std::fabs(plan.contrastExponent) >= 1e-7f) {
+        const L gain = kh_pivot_gain_norm(lin, kPivotNorm018, plan.contrastExponent);
         lin = KHRgb<L>{lin.x * gain, lin.y * gain, lin.z * gain};
     }
     KHRgb<L> c = kh_working_encode(lin);
 
-    c = kh_saturate_about_luma(c, L(recipe.chromaScale));
+    c = kh_saturate_about_luma(c, L(plan.chromaScale));
 
-    if (recipe.warmth != 0.0f) {
-        c.x = c.x * L(exp2f(kWarmthStops * recipe.warmth));
-        c.z = c.z * L(exp2f(-kWarmthStops * recipe.warmth));
+    if (plan.warms) {
+        c.x = c.x * L(plan.warmRed);
+        c.z = c.z * L(plan.warmBlue);
     }
 
     // Both tints are weighted by the luma after warmth, measured once. A tint
@@ -69,38 +85,39 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, KHRecipe recipe) {
     const L Y2 = kh_luma(c);
     const L wS = L(1.0f) - kh_smoothstep((Y2 - L(0.08f)) / L(0.57f));
     const L wH = kh_smoothstep((Y2 - L(0.3f)) / L(0.65f));
-    auto applyTint = [](const KHRgb<L>& v, float hue, float amount, L weight) {
-        if (amount == 0.0f) return v;  // every factor would be 2^0 = 1
-        const float3 t = kh_tint_colour(hue);
-        const float Lt = kh_luma(t);
-        return KHRgb<L>{v.x * kh_exp2(L(kTintExponent * (t.x - Lt) * amount) * weight),
-                        v.y * kh_exp2(L(kTintExponent * (t.y - Lt) * amount) * weight),
-                        v.z * kh_exp2(L(kTintExponent * (t.z - Lt) * amount) * weight)};
+    auto applyTint = [](const KHRgb<L>& v, const float factor[3], L weight) {
+        return KHRgb<L>{v.x * kh_exp2(L(factor[0]) * weight), v.y * kh_exp2(L(factor[1]) * weight),
+                        v.z * kh_exp2(L(factor[2]) * weight)};
     };
-    c = applyTint(c, recipe.shadowTintHue, recipe.shadowTintAmount, wS);
-    c = applyTint(c, recipe.highlightTintHue, recipe.highlightTintAmount, wH);
+    if (plan.shadowTints) c = applyTint(c, plan.shadowFactor, wS);
+    if (plan.highlightTints) c = applyTint(c, plan.highlightFactor, wH);
 
     // Chroma density: saturated colours gain chroma and darken.
     const L S = kh_chroma_ratio(c);
-    const L k = kh_fmax(L(1.0f) + L(kDensityChroma * recipe.chromaDensity) * S, L(kDensityChromaFloor));
+    const L k = kh_fmax(L(1.0f) + L(plan.densityChroma) * S, L(kDensityChromaFloor));
     c = kh_saturate_about_luma(c, k);
-    if (recipe.chromaDensity != 0.0f) {
-        const L darken = kh_exp2(L(kDensityStops * recipe.chromaDensity) * S);
+    if (plan.darkens) {
+        const L darken = kh_exp2(L(plan.densityStops) * S);
         c = KHRgb<L>{c.x * darken, c.y * darken, c.z * darken};
     }
 
     // Roll-off of the luma above the knee, one ratio for all channels.
     const L Y4 = kh_luma(c);
     L Y5 = Y4;
-    if (recipe.rolloff > 0.0f) {
+    if (plan.rolloff > 0.0f) {
         const L u = (Y4 - L(kKnee)) / L(kSpan);
-        Y5 = kh_select(Y4 > L(kKnee), L(kSpan) * u / (L(recipe.rolloff) * u + L(1.0f)) + L(kKnee), Y4);
+        Y5 = kh_select(Y4 > L(kKnee), L(kSpan) * u / (L(plan.rolloff) * u + L(1.0f)) + L(kKnee), Y4);
     }
     const L ratio = Y5 / Y4;
     c = kh_select(kh_abs(Y4) > L(kLumaGuard), KHRgb<L>{c.x * ratio, c.y * ratio, c.z * ratio}, c);
 
     // Lift fades out towards the target luma 0.65; a NaN luma counts as 0.
     const L q = clamp01(kh_select(Y5 > L(0.0f), Y5, L(0.0f)) / L(kLiftFade));
-    const L lift = L(recipe.lift) * (L(1.0f) - kh_smoothstep(q));
+    const L lift = L(plan.lift) * (L(1.0f) - kh_smoothstep(q));
     return KHRgb<L>{c.x + lift, c.y + lift, c.z + lift};
+}
+
+template <class L>
+KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipe& recipe) {
+    return kh_apply_recipe(colour, kh_recipe_plan(recipe));
 }

@@ -18,11 +18,10 @@ bool kh_looks_protects_skin(const KHParams& p);
 bool kh_look_runs(const KHParams& p);
 
 template <class L>
-KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p, const KHRecipePlan& plan) {
     if (!kh_look_runs(p)) return c;
-    const KHRecipe recipe = kh_look_recipe(p.look);
     const KHRgb<L> P = c;
-    KHRgb<L> Q = kh_apply_recipe(P, recipe);
+    KHRgb<L> Q = kh_apply_recipe(P, plan);
 
     // Skin protection pulls skin back to its pre-look chroma, placed on the
     // look's luma. It is additive, so zero luma needs no care.
@@ -35,4 +34,10 @@ KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
 
     // A mix above 1 extrapolates the look.
     return kh_blend(P, Q, L(p.lookMix));
+}
+
+// The same with the look's recipe worked out on the spot.
+template <class L>
+KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    return kh_looks(c, m, p, kh_recipe_plan(kh_look_recipe(p.look)));
 }

@@ -32,3 +32,31 @@ KHSplitTones kh_split_tones(const KHParams& p) {
     }
     return KHSplitTones{p.shadowHue, p.highHue, p.shadowTone, p.highTone};
 }
+
+KHSplitPlan kh_split_plan(const KHParams& p) {
+    using namespace KHSplit;
+    KHSplitPlan plan{};
+    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return plan;
+    const KHSplitTones t = kh_split_tones(p);
+    const float shadowAmount = p.splitStrength * t.shadowAmount;
+    const float highAmount = p.splitStrength * t.highAmount;
+    if (shadowAmount == 0.0f && highAmount == 0.0f) return plan;
+    plan.tones = true;
+    const float shadowMid = kShadowCentre + kBalanceShift * p.splitBalance;
+    const float shadowHalf = kShadowHalfWidth * p.splitSoftness;
+    const float highMid = kHighCentre + kBalanceShift * p.splitBalance;
+    const float highHalf = kHighHalfWidth * p.splitSoftness;
+    plan.shadowLower = shadowMid - shadowHalf;
+    plan.shadowUpper = shadowMid + shadowHalf;
+    plan.highLower = highMid - highHalf;
+    plan.highUpper = highMid + highHalf;
+    const float3 TS = kh_tint_colour(t.shadowHue), TH = kh_tint_colour(t.highHue);
+    const float YS = kh_luma(TS), YH = kh_luma(TH);
+    const float ts[3] = {TS.x, TS.y, TS.z}, th[3] = {TH.x, TH.y, TH.z};
+    for (int ch = 0; ch < 3; ++ch) {
+        plan.shadowFactor[ch] = (ts[ch] - YS) * shadowAmount;
+        plan.highFactor[ch] = (th[ch] - YH) * highAmount;
+    }
+    plan.mix = p.splitMix;
+    return plan;
+}

@@ -32,41 +32,35 @@ L kh_ramp_position(L Y, float lower, float upper) {
     return kh_select(t > L(0.0f), kh_select(t < L(1.0f), t, L(1.0f)), L(0.0f));
 }
 
-// Per-channel exponent: the tint's deviation from its own luma, so the exponents
-// have zero luma-weighted sum and the tint adds no general brightening.
-template <class L>
-L kh_split_exponent(float channel, float tintLuma, float amount, L weight) {
-    return L((channel - tintLuma) * amount) * weight * L(2.0f);
-}
+// What the toning needs besides the colour, worked out once per render: the
+// two luma ramps and, per channel, the tint's deviation from its own luma times
+// the tint's amount, so that the exponents have zero luma-weighted sum and the
+// tint adds no general brightening.
+struct KHSplitPlan {
+    bool tones;  // off, unmixed or without any amount: the colour stays as it is
+    float shadowLower, shadowUpper, highLower, highUpper;
+    float shadowFactor[3], highFactor[3];
+    float mix;
+};
+KHSplitPlan kh_split_plan(const KHParams& p);
 
 template <class L>
-KHRgb<L> kh_split_tone(KHRgb<L> c, const KHSplitTones& t, float shadowAmount, float highAmount,
-                       const KHParams& p) {
-    using namespace KHSplit;
+KHRgb<L> kh_split_toning(KHRgb<L> c, const KHParams& p, const KHSplitPlan& plan) {
+    (void)p;
+    if (!plan.tones) return c;
     const L Y = kh_luma(c);
-    const float shadowMid = kShadowCentre + kBalanceShift * p.splitBalance;
-    const float shadowHalf = kShadowHalfWidth * p.splitSoftness;
-    const float highMid = kHighCentre + kBalanceShift * p.splitBalance;
-    const float highHalf = kHighHalfWidth * p.splitSoftness;
-    const L wS = L(1.0f) - kh_smoothstep(kh_ramp_position(Y, shadowMid - shadowHalf, shadowMid + shadowHalf));
-    const L wH = kh_smoothstep(kh_ramp_position(Y, highMid - highHalf, highMid + highHalf));
-
-    const float3 TS = kh_tint_colour(t.shadowHue), TH = kh_tint_colour(t.highHue);
-    const float YS = kh_luma(TS), YH = kh_luma(TH);
+    const L wS = L(1.0f) - kh_smoothstep(kh_ramp_position(Y, plan.shadowLower, plan.shadowUpper));
+    const L wH = kh_smoothstep(kh_ramp_position(Y, plan.highLower, plan.highUpper));
+    auto exponent = [](float factor, L weight) { return L(factor) * weight * L(2.0f); };
     const KHRgb<L> toned{
-        (c.x * kh_exp2(kh_split_exponent(TS.x, YS, shadowAmount, wS))) * kh_exp2(kh_split_exponent(TH.x, YH, highAmount, wH)),
-        (c.y * kh_exp2(kh_split_exponent(TS.y, YS, shadowAmount, wS))) * kh_exp2(kh_split_exponent(TH.y, YH, highAmount, wH)),
-        (c.z * kh_exp2(kh_split_exponent(TS.z, YS, shadowAmount, wS))) * kh_exp2(kh_split_exponent(TH.z, YH, highAmount, wH))};
-    return kh_blend(c, toned, L(p.splitMix));
+        (c.x * kh_exp2(exponent(plan.shadowFactor[0], wS))) * kh_exp2(exponent(plan.highFactor[0], wH)),
+        (c.y * kh_exp2(exponent(plan.shadowFactor[1], wS))) * kh_exp2(exponent(plan.highFactor[1], wH)),
+        (c.z * kh_exp2(exponent(plan.shadowFactor[2], wS))) * kh_exp2(exponent(plan.highFactor[2], wH))};
+    return kh_blend(c, toned, L(plan.mix));
 }
 
+// The same with the plan worked out on the spot.
 template <class L>
 KHRgb<L> kh_split_toning(KHRgb<L> c, const KHParams& p) {
-    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return c;
-    const KHSplitTones t = kh_split_tones(p);
-    const float shadowAmount = p.splitStrength * t.shadowAmount;
-    const float highAmount = p.splitStrength * t.highAmount;
-    // No tint to apply: leave the colour exactly as it is.
-    if (shadowAmount == 0.0f && highAmount == 0.0f) return c;
-    return kh_split_tone(c, t, shadowAmount, highAmount, p);
+    return kh_split_toning(c, p, kh_split_plan(p));
 }
