@@ -19,12 +19,32 @@ constexpr float kCurvePresetPoints[kCurvePresetCount - kCurveGentleS][5] = {
     {0.035f, 0.20f, 0.49f, 0.78f, 0.97f}, // 5 "Matte Contrast"
 };
 
-// Evaluates the curve through p[0..4] at x, without any identity short-cut.
-// A NaN x fails both range tests and would reach the segment lookup with no
-// valid index, so it is returned unchanged: NaN in, NaN out, as the identity
-// curve does, and no point outside p[0..4] is ever read.
+// The four segments of a curve through five points, worked out once: the
+// points and each segment's end tangents (the harmonic mean of the two slopes
+// meeting at a point; flat at an extremum).
+struct KHCurveSegments {
+    float p[5];
+    float m0[4], m1[4];
+};
+
+inline KHCurveSegments kh_curve_segments(const float p[5]) {
+    KHCurveSegments s{{p[0], p[1], p[2], p[3], p[4]}, {}, {}};
+    for (int i = 0; i < 4; ++i) {
+        const float dc = p[i + 1] - p[i];
+        const float dp = i > 0 ? p[i] - p[i - 1] : dc;
+        const float dn = i < 3 ? p[i + 2] - p[i + 1] : dc;
+        s.m0[i] = dp * dc > 0.0f ? (2.0f * dp) * dc / (dc + dp) : 0.0f;
+        s.m1[i] = dn * dc > 0.0f ? (2.0f * dn) * dc / (dc + dn) : 0.0f;
+    }
+    return s;
+}
+
+// Evaluates the curve at x, without any identity short-cut. A NaN x fails both
+// range tests and has no segment, so it is returned unchanged: NaN in, NaN out,
+// as the identity curve does.
 template <class L>
-L kh_curve_eval(L x, const float p[5]) {
+L kh_curve_eval(L x, const KHCurveSegments& s) {
+    const float* p = s.p;
     const L below = (L(p[1]) - L(p[0])) * (L(4.0f) * x) + L(p[0]);
     const L above = (L(p[4]) - L(p[3])) * ((x - L(1.0f)) * L(4.0f)) + L(p[4]);
     const KHMask<L> inside = (x >= L(0.0f)) & (x < L(1.0f));
@@ -35,16 +55,8 @@ L kh_curve_eval(L x, const float p[5]) {
     const L fi = kh_floor(t);
     const KHInt<L> i = kh_trunc(fi);
     const L f = t - fi;
-
-    // Rows of a padded copy of the points, so that every neighbour read exists.
-    const float q[8] = {p[0], p[0], p[1], p[2], p[3], p[4], p[4], p[4]};
-    const L pm = kh_gather(q, i), p0 = kh_gather(q + 1, i), p1 = kh_gather(q + 2, i), pn = kh_gather(q + 3, i);
-    const L dc = p1 - p0;
-    const L dp = kh_select(fi > L(0.0f), p0 - pm, dc);
-    const L dn = kh_select(fi < L(3.0f), pn - p1, dc);
-    // Harmonic mean of the two slopes meeting at a point; flat at an extremum.
-    const L m0 = kh_select(dp * dc > L(0.0f), (L(2.0f) * dp) * dc / (dc + dp), L(0.0f));
-    const L m1 = kh_select(dn * dc > L(0.0f), (L(2.0f) * dn) * dc / (dc + dn), L(0.0f));
+    const L p0 = kh_gather(p, i), p1 = kh_gather(p + 1, i);
+    const L m0 = kh_gather(s.m0, i), m1 = kh_gather(s.m1, i);
 
     const L f2 = f * f, f3 = f2 * f;
     const L h00 = L(2.0f) * f3 - L(3.0f) * f2 + L(1.0f);
@@ -53,6 +65,12 @@ L kh_curve_eval(L x, const float p[5]) {
     const L h11 = f3 - f2;
     const L inner = ((h00 * p0 + h10 * m0) + h01 * p1) + h11 * m1;
     return kh_select(x < L(0.0f), below, kh_select(x >= L(1.0f), above, kh_select(inside, inner, x)));
+}
+
+// The curve through p[0..4] at x.
+template <class L>
+L kh_curve_eval(L x, const float p[5]) {
+    return kh_curve_eval(x, kh_curve_segments(p));
 }
 
 // Whether the five points are the identity curve.

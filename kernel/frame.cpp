@@ -24,7 +24,8 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_recipe_plan(kh_look_recipe(params.look)),
                       kh_recipe_plan(kh_film_recipe(params.film)),
                       kh_recipe_plan(kh_movie_recipe(params.movieLook)),
-                      kh_split_plan(params)};
+                      kh_split_plan(params),
+                      kh_curves_plan(params)};
 }
 
 bool kh_wants_linear_source(const KHParams& params) {

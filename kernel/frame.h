@@ -8,6 +8,7 @@
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
 #include "kernel/stages/20_split_toning.h"
+#include "kernel/stages/22_curves.h"
 #include "kernel/stages/25_zones_view.h"
 #include "kernel/types.h"
 
@@ -26,6 +27,7 @@ struct KHPrepared {
     // The recipes of the look, the film character and the movie look.
     KHRecipePlan look, film, movie;
     KHSplitPlan split;
+    KHCurvePlan curves;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

@@ -80,7 +80,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_foliage_sky(c, masks, p);
     c = kh_split_toning(c, p, prepared.split);
     c = kh_film_mode(c, p);
-    c = kh_curves(c, p);
+    c = kh_curves(c, p, prepared.curves);
     c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p);
     c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
     if (p.view == kViewExposureZones) return kh_zones_view(c, prepared.zones);

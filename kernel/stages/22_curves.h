@@ -4,35 +4,39 @@
 #include "kernel/curve.h"
 #include "kernel/types.h"
 
-// The five points of one curve.
-struct KHCurvePoints {
-    float p0, p1, p2, p3, p4;
-};
-
 // Whether any curve moves a value; without one every value, infinities and NaN
 // included, passes untouched.
 bool kh_curves_active(const KHParams& p);
 
+// The curves worked out once per render: for each of the preset, master and
+// channel curves whether it shapes at all, and its segments.
+struct KHCurvePlan {
+    bool active;
+    float mix;
+    bool shapes[5];              // preset, master, red, green, blue
+    KHCurveSegments curves[5];
+};
+KHCurvePlan kh_curves_plan(const KHParams& p);
+
 // Preset, then master, then the channel's own curve, blended from the channel's input.
 template <class L>
-L kh_curves_channel(L x, int32_t preset, const KHCurvePoints& master, const KHCurvePoints& own, float mix) {
-    L y = kh_curve_preset(x, preset);
-    y = kh_curve(y, master.p0, master.p1, master.p2, master.p3, master.p4);
-    y = kh_curve(y, own.p0, own.p1, own.p2, own.p3, own.p4);
-    return x + (y - x) * L(mix);
+L kh_curves_channel(L x, const KHCurvePlan& plan, int32_t own) {
+    L y = x;
+    if (plan.shapes[0]) y = kh_curve_eval(y, plan.curves[0]);
+    if (plan.shapes[1]) y = kh_curve_eval(y, plan.curves[1]);
+    if (plan.shapes[own]) y = kh_curve_eval(y, plan.curves[own]);
+    return x + (y - x) * L(plan.mix);
 }
 
 template <class L>
+KHRgb<L> kh_curves(KHRgb<L> c, const KHParams& p, const KHCurvePlan& plan) {
+    (void)p;
+    if (!plan.active) return c;
+    return KHRgb<L>{kh_curves_channel(c.x, plan, 2), kh_curves_channel(c.y, plan, 3), kh_curves_channel(c.z, plan, 4)};
+}
+
+// The same with the plan worked out on the spot.
+template <class L>
 KHRgb<L> kh_curves(KHRgb<L> c, const KHParams& p) {
-    if (!kh_curves_active(p)) return c;
-    const KHCurvePoints master{p.curveMasterBlack, p.curveMasterShadow, p.curveMasterMid, p.curveMasterHighlight,
-                               p.curveMasterWhite};
-    const KHCurvePoints red{p.curveRedBlack, p.curveRedShadow, p.curveRedMid, p.curveRedHighlight, p.curveRedWhite};
-    const KHCurvePoints green{p.curveGreenBlack, p.curveGreenShadow, p.curveGreenMid, p.curveGreenHighlight,
-                              p.curveGreenWhite};
-    const KHCurvePoints blue{p.curveBlueBlack, p.curveBlueShadow, p.curveBlueMid, p.curveBlueHighlight,
-                             p.curveBlueWhite};
-    return KHRgb<L>{kh_curves_channel(c.x, p.curvePreset, master, red, p.curveMix),
-                    kh_curves_channel(c.y, p.curvePreset, master, green, p.curveMix),
-                    kh_curves_channel(c.z, p.curvePreset, master, blue, p.curveMix)};
+    return kh_curves(c, p, kh_curves_plan(p));
 }
