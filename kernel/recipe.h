@@ -121,3 +121,11 @@ template <class L>
 KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipe& recipe) {
     return kh_apply_recipe(colour, kh_recipe_plan(recipe));
 }
+
+// A stage made of one recipe: its result blended in by `mix`, or the colour as
+// it is where the stage does not run.
+template <class L>
+KHRgb<L> kh_recipe_stage(KHRgb<L> c, bool runs, const KHRecipePlan& plan, float mix) {
+    if (!runs) return c;
+    return kh_blend(c, kh_apply_recipe(c, plan), L(mix));
+}

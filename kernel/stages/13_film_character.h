@@ -14,9 +14,7 @@ KHRecipe kh_film_recipe(int32_t film);
 
 template <class L>
 KHRgb<L> kh_film_character(KHRgb<L> c, const KHParams& p, const KHRecipePlan& plan) {
-    if (p.film <= kFilmNeutral || p.filmMix <= 0.0f) return c;
-    const KHRgb<L> Q = kh_apply_recipe(c, plan);
-    return kh_blend(c, Q, L(p.filmMix));
+    return kh_recipe_stage(c, !(p.film <= kFilmNeutral || p.filmMix <= 0.0f), plan, p.filmMix);
 }
 
 // The same with the recipe worked out on the spot.

@@ -15,9 +15,7 @@ KHRecipe kh_movie_recipe(int32_t movieLook);
 // No skin protection here: that belongs to the look presets alone.
 template <class L>
 KHRgb<L> kh_movie_looks(KHRgb<L> c, const KHParams& p, const KHRecipePlan& plan) {
-    if (p.movieLook <= kMovieNone || p.movieMix <= 0.0f) return c;
-    const KHRgb<L> Q = kh_apply_recipe(c, plan);
-    return kh_blend(c, Q, L(p.movieMix));
+    return kh_recipe_stage(c, !(p.movieLook <= kMovieNone || p.movieMix <= 0.0f), plan, p.movieMix);
 }
 
 // The same with the recipe worked out on the spot.
