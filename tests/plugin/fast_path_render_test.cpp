@@ -1,0 +1,276 @@
+// The fast path as a host meets it, through the built bundle: the same frame in
+// the same bits on any number of CPUs and with any render windows (so with
+// bands and runs that start anywhere in a row), and graded on exactly the
+// target the kernel reports as the best one here.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/fast/targets.h"
+#include "kernel/frame.h"
+#include "resources/stock_block.h"
+#include "tests/params/params_fixture.h"
+
+namespace kh::test {
+namespace {
+
+using Settings = std::vector<std::pair<const char*, double>>;
+
+// One value per stage that takes it out of its neutral setting, the neighbourhood
+// stages at wide radii so that bands read far into each other.
+const Settings kEverything = {
+    {"master", 0.9},         {"lens", 2},           {"diffusion", 0.3},   {"bloom", 0.5},
+    {"halation", 0.6},       {"radius", 32},        {"threshold", 0.4},   {"glowOpacity", 0.5},
+    {"glowRadius", 120},     {"glowThreshold", 0.3}, {"exposure", 0.3},   {"shadowStops", 20},
+    {"highlightStops", -20}, {"whites", 10},        {"blacks", 10},       {"temp", 0.3},
+    {"tint", -0.2},          {"contrast", 1.2},     {"colourRed", 0.1},   {"look", 5},
+    {"lookMix", 0.8},        {"negativeStock", 3},  {"printStock", 1},    {"film", 4},
+    {"filmMix", 0.7},        {"movieLook", 2},      {"movieMix", 0.6},    {"shoulder", 0.3},
+    {"blackLift", 0.02},     {"saturation", 1.2},   {"vibrance", 0.2},    {"density", 0.5},
+    {"densRed", 0.3},        {"skinRadiance", 0.2}, {"skinHue", 5},       {"folPreset", 1},
+    {"skyExposure", 0.2},    {"splitPreset", 1},    {"shadowTone", 0.3},  {"highTone", 0.3},
+    {"filmMode", 1},         {"modeMix", 0.4},      {"curvePreset", 1},   {"vignette", 1},
+    {"grain", 1},            {"dustAmount", 1},     {"dustOpacity", 0.8}, {"dustSize", 0.25},
+};
+
+// A picture with every hue and brightness, super-whites, small negatives and an
+// alpha that changes from pixel to pixel.
+host::Image testPicture(OfxRectI bounds, host::RowOrder order = host::RowOrder::BottomUp, int padding = 0) {
+    host::Image img(bounds, host::Depth::Float, host::Components::RGBA, order, padding);
+    const int w = bounds.x2 - bounds.x1, h = bounds.y2 - bounds.y1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double hue = 6.0 * x / w, value = 1.6 * y / h - 0.05;
+            const double r = std::fabs(std::fmod(hue + 3.0, 6.0) - 3.0) - 1.0;
+            const double g = 2.0 - std::fabs(std::fmod(hue + 1.0, 6.0) - 2.0 - 1.0);
+            const double b = 2.0 - std::fabs(std::fmod(hue + 5.0, 6.0) - 2.0 - 1.0);
+            float* px = img.floatPixel(bounds.x1 + x, bounds.y1 + y);
+            px[0] = static_cast<float>(value * std::min(1.0, std::max(0.0, r)) + 0.02 * ((x * 7 + y * 3) % 5));
+            px[1] = static_cast<float>(value * std::min(1.0, std::max(0.0, g)) - 0.01 * ((x + y) % 3));
+            px[2] = static_cast<float>(value * std::min(1.0, std::max(0.0, b)));
+            if ((x * 31 + y * 17) % 97 == 0) px[0] = px[1] = px[2] = 4.0f;  // specular highlights
+            px[3] = static_cast<float>((x * 13 + y * 7) % 101) / 100.0f;
+        }
+    return img;
+}
+
+host::Image blankLike(const host::Image& source, host::RowOrder order, int padding) {
+    host::Image img(source.bounds(), host::Depth::Float, host::Components::RGBA, order, padding);
+    std::memset(img.storage().data(), 0xa5, img.storage().size());
+    return img;
+}
+
+struct Rendered {
+    std::vector<unsigned char> pixels;
+    std::vector<std::vector<unsigned>> bandsPerRender;
+};
+
+// Renders `windows` in turn into one output (the whole output when empty).
+Rendered render(host::Image& source, host::RowOrder order, int padding, unsigned cpus, const Settings& settings,
+                double time, const std::vector<OfxRectI>& windows = {}) {
+    host::Options options;
+    options.cpus = cpus;
+    Loaded l = load(KH_TEST_BUNDLE, options);
+    for (const auto& [name, value] : settings) l.instance->setValue(name, value);
+    host::Image output = blankLike(source, order, padding);
+    Rendered r;
+    const std::vector<OfxRectI> all = windows.empty() ? std::vector<OfxRectI>{source.bounds()} : windows;
+    for (const OfxRectI& window : all) {
+        host::RenderRequest q = request(source, output, time);
+        q.window = window;
+        l.host->resetTrace();
+        EXPECT_EQ(l.instance->render(q), kOfxStatOK);
+        r.bandsPerRender.push_back(l.host->trace().multiThreadCalls);
+    }
+    r.pixels = output.storage();
+    return r;
+}
+
+TEST(FastPathRender, SameBitsOnAnyNumberOfCpusAndWithAnyRenderWindows) {
+    // About 16 bands of 4096 pixels: every CPU count below gets bands of its own.
+    struct Layout {
+        const char* name;
+        OfxRectI bounds;
+        host::RowOrder order;
+        int padding;
+    };
+    const Layout layouts[] = {{"bottom-up, bounds off the origin", {-37, 11, 256, 240}, host::RowOrder::BottomUp, 0},
+                              {"top-down, padded rows", {0, 0, 293, 229}, host::RowOrder::TopDown, 48}};
+    for (const Layout& layout : layouts) {
+        host::Image source = testPicture(layout.bounds, layout.order, layout.padding);
+        const OfxRectI b = layout.bounds;
+        const Rendered one = render(source, layout.order, layout.padding, 1, kEverything, 12.5);
+        EXPECT_TRUE(one.bandsPerRender[0].empty()) << layout.name;
+        for (unsigned cpus : {2u, 3u, 7u, 16u}) {
+            const Rendered many = render(source, layout.order, layout.padding, cpus, kEverything, 12.5);
+            // The decoded copy and the grading each run as one band per CPU.
+            EXPECT_EQ(many.bandsPerRender[0], (std::vector<unsigned>{cpus, cpus})) << layout.name;
+            EXPECT_TRUE(many.pixels == one.pixels) << layout.name << ": " << cpus << " CPUs";
+        }
+        // Windows that cut rows at odd places: runs start mid-row, batches fall on
+        // other pixels, and bands begin and end on other rows.
+        const int midX = b.x1 + 101, midY = b.y1 + 77;
+        const std::vector<std::vector<OfxRectI>> splits = {
+            {{b.x1, b.y1, b.x2, midY}, {b.x1, midY, b.x2, b.y2}},
+            {{b.x1, b.y1, midX, b.y2}, {midX, b.y1, b.x2, b.y2}},
+            {{b.x1, b.y1, b.x1 + 1, b.y2}, {b.x1 + 1, b.y1, b.x1 + 18, b.y2}, {b.x1 + 18, b.y1, b.x2 - 3, b.y2},
+             {b.x2 - 3, b.y1, b.x2, b.y2}},
+            {{b.x1, b.y1, midX, midY}, {midX, b.y1, b.x2, midY}, {b.x1, midY, midX + 5, b.y2},
+             {midX + 5, midY, b.x2, b.y2}},
+        };
+        for (unsigned cpus : {3u, 16u})
+            for (size_t k = 0; k < splits.size(); ++k) {
+                const Rendered pieces =
+                    render(source, layout.order, layout.padding, cpus, kEverything, 12.5, splits[k]);
+                EXPECT_TRUE(pieces.pixels == one.pixels) << layout.name << ": split " << k << " on " << cpus << " CPUs";
+            }
+    }
+}
+
+// The bundle's film-stock tables, read as the plug-in reads them.
+const float* stocks() {
+    static const std::unique_ptr<std::vector<float>> block =
+        readStockFile(std::string(KH_TEST_BUNDLE) + "/Contents/Resources");
+    return block->data();
+}
+
+// `source` graded on `target` as the plug-in grades it: its snapshot, the
+// per-render values, the pre-pass (decoded copy, glowing part) on the same
+// target, whole rows.
+std::vector<float> gradeLikeThePlugin(KHTarget target, const KHParams& params, const host::Image& source, double time) {
+    const OfxRectI b = source.bounds();
+    const int32_t w = b.x2 - b.x1, h = b.y2 - b.y1, stride = source.rowBytes() / 4;
+    const float* origin = source.floatPixel(b.x1, b.y1);
+    KHPrepared prepared = kh_prepare(params, w, h);
+    const KHSource view{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h}, KHTex{origin, stride, 2, w, h}};
+    const bool copies = kh_wants_linear_source(params);
+    std::vector<float> decoded(copies ? static_cast<size_t>(w) * h * 4 : 0);
+    std::vector<float> bright(kh_glow_active(params) ? static_cast<size_t>(w) * h : 0);
+    for (int32_t y = 0; y < h; ++y) {
+        const float* in = origin + static_cast<intptr_t>(y) * stride;
+        float* copy = copies ? decoded.data() + static_cast<size_t>(y) * w * 4 : nullptr;
+        if (copy) kh_decode_run(target, params.space, w, in, copy);
+        if (!bright.empty())
+            kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : params.space, params.glowThreshold, w,
+                               copy ? copy : in, bright.data() + static_cast<size_t>(y) * w);
+    }
+    if (copies) {
+        const float* rows = decoded.data();
+        prepared.linearSource =
+            KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
+    }
+    if (!bright.empty()) prepared.glow.bright = KHPlane{bright.data(), w, w, h};
+    const KHFrame f{&params, &prepared, view, stocks(), w, h, static_cast<int32_t>(std::floor(time))};
+    std::vector<float> out(static_cast<size_t>(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y)
+        kh_grade_run(target, f, y, 0, w, source.floatPixel(b.x1, b.y1 + y),
+                     out.data() + static_cast<size_t>(y) * w * 4);
+    return out;
+}
+
+std::vector<float> rowsOf(const host::Image& img) {
+    const OfxRectI b = img.bounds();
+    const int w = b.x2 - b.x1;
+    std::vector<float> rows;
+    for (int y = b.y1; y < b.y2; ++y) rows.insert(rows.end(), img.floatPixel(b.x1, y), img.floatPixel(b.x1, y) + 4 * w);
+    return rows;
+}
+
+// Renders `source` through the bundle with `settings` and grades it on every
+// target that runs; returns the targets whose grading gives the render's bits.
+std::vector<KHTarget> targetsMatchingTheBundle(const Settings& settings, const host::Image& source, double time) {
+    Loaded l = load(KH_TEST_BUNDLE);
+    Probe probe;
+    for (const auto& [param, value] : settings) {
+        l.instance->setValue(param, value);
+        probe.instance().setValue(param, value);
+    }
+    host::Image input = source;
+    host::Image output = blankLike(source, host::RowOrder::BottomUp, 0);
+    EXPECT_EQ(l.instance->render(request(input, output, time)), kOfxStatOK);
+    const std::vector<float> rendered = rowsOf(output);
+    const KHParams params = probe.snapshot(time);
+    std::vector<KHTarget> matching;
+    for (KHTarget t : kKHTargets) {
+        if (!kh_target_runs(t)) continue;
+        const std::vector<float> graded = gradeLikeThePlugin(t, params, source, time);
+        if (std::memcmp(graded.data(), rendered.data(), rendered.size() * sizeof(float)) == 0) matching.push_back(t);
+    }
+    return matching;
+}
+
+std::string names(const std::vector<KHTarget>& targets) {
+    std::string list;
+    for (KHTarget t : targets) list += std::string(list.empty() ? "" : ", ") + kh_target_name(t);
+    return list.empty() ? "none" : list;
+}
+
+bool contains(const std::vector<KHTarget>& targets, KHTarget t) {
+    return std::find(targets.begin(), targets.end(), t) != targets.end();
+}
+
+TEST(FastPathRender, TheBundleGradesOnTheBestTargetBitForBit) {
+    const std::vector<std::pair<const char*, Settings>> cases = {
+        {"defaults", {}},
+        {"look, stocks and grain",
+         {{"look", 2}, {"negativeStock", 4}, {"printStock", 1}, {"stockExposure", 0.5}, {"exposure", 0.3},
+          {"contrast", 1.2}, {"saturation", 1.1}, {"grain", 0.4}, {"vignette", 0.5}}},
+        {"everything", kEverything},
+        {"linear source, lens, glow and dust",
+         {{"space", 3}, {"lens", 1}, {"bloom", 1}, {"halation", 0.5}, {"glowOpacity", 0.8}, {"glowRadius", 40},
+          {"dustAmount", 1}, {"dustSize", 0.5}}},
+        {"DaVinci Intermediate, mono look", {{"space", 2}, {"look", 35}, {"glowOpacity", 0.4}, {"filmMode", 2}}},
+        {"split view", {{"view", 1}, {"master", 0.6}, {"grain", 1}}},
+        {"skin matte", {{"view", 2}, {"skinHue", 10}}},
+        {"exposure zones", {{"view", 6}, {"exposure", -0.5}}},
+    };
+    const host::Image source = testPicture(OfxRectI{-5, 3, 157, 93});
+    const KHTarget best = kh_best_target();
+    for (const auto& [name, settings] : cases) {
+        const std::vector<KHTarget> matching = targetsMatchingTheBundle(settings, source, 7.25);
+        EXPECT_TRUE(contains(matching, best)) << name << ": the render is not " << kh_target_name(best)
+                                              << "'s grading but that of: " << names(matching);
+        std::printf("%-36s rendered bits equal to: %s\n", name, names(matching).c_str());
+    }
+}
+
+// KH_TARGET narrows the bundle's choice as it narrows the kernel's: a render is
+// the named target's grading. The choice is made once per process, so each
+// target is tried in a process of its own.
+TEST(FastPathRender, TheTargetNamedInTheEnvironmentIsTheOneTheBundleGradesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const host::Image source = testPicture(OfxRectI{0, 0, 61, 19});
+    {
+        // The scalar reference rounds differently from the fast targets on this
+        // frame, so a render that ignored the request would not pass for it.
+        Probe probe;
+        for (const auto& [param, value] : kEverything) probe.instance().setValue(param, value);
+        const KHParams params = probe.snapshot(3.0);
+        const std::vector<float> reference = gradeLikeThePlugin(KHTarget::Scalar, params, source, 3.0);
+        for (KHTarget t : kKHTargets) {
+            if (t != KHTarget::Scalar && kh_target_runs(t)) {
+                EXPECT_NE(gradeLikeThePlugin(t, params, source, 3.0), reference) << kh_target_name(t);
+            }
+        }
+    }
+    for (KHTarget t : kKHTargets) {
+        if (!kh_target_runs(t)) continue;
+        EXPECT_EXIT(
+            {
+                setenv("KH_TARGET", kh_target_name(t), 1);
+                const std::vector<KHTarget> matching = targetsMatchingTheBundle(kEverything, source, 3.0);
+                std::exit(kh_best_target() == t && contains(matching, t) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "KH_TARGET=" << kh_target_name(t);
+    }
+}
+
+}  // namespace
+}  // namespace kh::test
