@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "tests/plugin/everything_on.h"
 
 namespace kh::test {
 
