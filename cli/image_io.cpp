@@ -50,7 +50,10 @@ void useThreads(unsigned threads) {
 Picture readPicture(const std::string& path) {
     auto in = ImageInput::open(path);
     if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
-    const ImageSpec layout = in->spec_dimensions(0);  // sizes, channels and alpha: all the pixels need
+    // The first subimage's header: sizes, channels and alpha for the pixels, and the
+    // compression for an output of the same format.
+    ImageSpec layout;
+    if (!in->seek_subimage(0, 0, layout)) throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
     const int n = layout.nchannels;
     if (layout.width <= 0 || layout.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
     const int alpha = layout.alpha_channel >= 0 && layout.alpha_channel < n ? layout.alpha_channel
@@ -58,7 +61,7 @@ Picture readPicture(const std::string& path) {
                                                                            : -1;
     Picture pic(layout.width, layout.height, alpha >= 0 ? 4 : 3);
     pic.format = in->format_name();
-    pic.compression = in->spec().get_string_attribute("compression");
+    pic.compression = layout.get_string_attribute("compression");
 
     // The file's first channels go straight into the RGBA slots; what does not sit
     // where the effect wants it is moved afterwards, in place. Scanline files are

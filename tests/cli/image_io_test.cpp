@@ -58,21 +58,21 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string write(const Layout& l, const std::string& compression = "") const {
-        OIIO::ImageSpec spec(kWidth, kHeight, static_cast<int>(l.channels.size()), OIIO::TypeDesc::FLOAT);
-        spec.channelnames = l.channels;
-        spec.alpha_channel = l.alpha;
-        spec.x = l.x0;
-        spec.y = l.y0;
-        if (l.tiled) spec.tile_width = spec.tile_height = 16;
-        if (!compression.empty()) spec.attribute("compression", compression);
-        const int n = spec.nchannels;
+        OIIO::ImageSpec format(kWidth, kHeight, static_cast<int>(l.channels.size()), OIIO::TypeDesc::FLOAT);
+        format.channelnames = l.channels;
+        format.alpha_channel = l.alpha;
+        format.x = l.x0;
+        format.y = l.y0;
+        if (l.tiled) format.tile_width = format.tile_height = 16;
+        if (!compression.empty()) format.attribute("compression", compression);
+        const int n = format.nchannels;
         std::vector<float> pixels(static_cast<size_t>(kWidth) * kHeight * n);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 for (int c = 0; c < n; ++c) pixels[(static_cast<size_t>(y) * kWidth + x) * n + c] = sample(x, y, c);
         const std::string path = (dir_ / l.file).string();
         auto out = OIIO::ImageOutput::create(path);
-        EXPECT_TRUE(out && out->open(path, spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << path;
+        EXPECT_TRUE(out && out->open(path, format) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << path;
         if (out) out->close();
         return path;
     }
@@ -80,12 +80,12 @@ protected:
     fs::path dir_;
 };
 
-std::vector<float> readBack(const std::string& path, OIIO::ImageSpec& spec) {
+std::vector<float> readBack(const std::string& path, OIIO::ImageSpec& format) {
     auto in = OIIO::ImageInput::open(path);
     if (!in) return {};
-    spec = in->spec();
-    std::vector<float> pixels(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
-    in->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
+    if (!in->seek_subimage(0, 0, format)) return {};
+    std::vector<float> pixels(static_cast<size_t>(format.width) * format.height * format.nchannels);
+    in->read_image(0, 0, 0, format.nchannels, OIIO::TypeDesc::FLOAT, pixels.data());
     return pixels;
 }
 
@@ -116,13 +116,13 @@ TEST_F(PictureFiles, WritesWhatWasReadWithOrWithoutAlpha) {
         const Picture pic = readPicture(write(l));
         const std::string out = (dir_ / ("out-" + std::string(l.file) + ".exr")).string();
         writePicture(out, pic);
-        OIIO::ImageSpec spec;
-        const std::vector<float> back = readBack(out, spec);
-        ASSERT_EQ(spec.width, kWidth);
-        ASSERT_EQ(spec.height, kHeight);
-        ASSERT_EQ(spec.nchannels, l.fileChannels);
-        EXPECT_EQ(spec.alpha_channel, l.fileChannels == 4 ? 3 : -1);
-        const int n = spec.nchannels;
+        OIIO::ImageSpec format;
+        const std::vector<float> back = readBack(out, format);
+        ASSERT_EQ(format.width, kWidth);
+        ASSERT_EQ(format.height, kHeight);
+        ASSERT_EQ(format.nchannels, l.fileChannels);
+        EXPECT_EQ(format.alpha_channel, l.fileChannels == 4 ? 3 : -1);
+        const int n = format.nchannels;
         int wrong = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -154,9 +154,9 @@ TEST_F(PictureFiles, AnOutputOfTheInputsFormatKeepsItsCompression) {
         const Picture pic = readPicture(write(rgba, c.input));
         const std::string out = (dir_ / c.output).string();
         ASSERT_NO_THROW(writePicture(out, pic));
-        OIIO::ImageSpec spec;
-        readBack(out, spec);
-        const std::string compression = spec.get_string_attribute("compression");
+        OIIO::ImageSpec format;
+        readBack(out, format);
+        const std::string compression = format.get_string_attribute("compression");
         if (c.expected)
             EXPECT_EQ(compression, c.expected);
         else
