@@ -29,7 +29,7 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
 }
 
 bool kh_wants_linear_source(const KHParams& params) {
-    return params.space != kSpaceLinearRec709 && (kh_lens_active(params) || kh_glow_active(params));
+    return params.space != kSpaceLinearRec709 && kh_lens_active(params);
 }
 
 void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row) {

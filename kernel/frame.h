@@ -18,8 +18,8 @@ struct KHPrepared {
     KHLensTaps lens;
     KHGlowTaps glow;
     // When `linearSource.linear` is set, the neighbourhood stages sample this
-    // copy of the source, decoded once per render, instead of decoding up to 97
-    // samples per pixel. The driver owns the copy.
+    // copy of the source, decoded once per render, instead of decoding each
+    // sample as they read it. The driver owns the copy.
     KHSource linearSource;
     // False when no stage or view reads the selective-colour masks.
     bool readsMasks;
@@ -32,8 +32,9 @@ struct KHPrepared {
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
 
-// True when the lens pre-pass or the glow sample neighbours through a decoding
-// that a linear copy of the source would save.
+// True when the lens pre-pass samples neighbours through a decoding that a
+// linear copy of the source would save. (The glow reads a plane of its own,
+// measured once per render.)
 bool kh_wants_linear_source(const KHParams& params);
 
 // Everything the chain reads besides the pixel itself, fixed for one render.

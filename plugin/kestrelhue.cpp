@@ -64,23 +64,23 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.params = parameters(args.time);
     processor.width = static_cast<int32_t>(width);
     processor.height = static_cast<int32_t>(height);
-    processor.sourceStride = source->getRowBytes() / 4;
     processor.frame = frameNumber(args.time);
     processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
 
     // A missing film-stock block fails the render here, before any band writes a pixel.
     stockData();
 
-    // A pre-pass over the whole source, on the host's threads: a linear copy for the
-    // lens and the glow when the source is encoded (they read up to 97 neighbours a
-    // pixel), and the glowing part of every pixel for the glow. The buffers are not
-    // cleared, so that their pages are first touched by the threads that fill them.
-    // Without the memory the stages measure each sample as they read it: the same
-    // bits, only slower.
+    // Rows are source row bytes / 4 floats apart, a negative count for top-down rows.
     const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
-    const int32_t w = processor.width, h = processor.height, stride = processor.sourceStride;
-    const KHSource sourceView{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
-                              KHTex{origin, stride, 2, w, h}};
+    const int32_t w = processor.width, h = processor.height, stride = source->getRowBytes() / 4;
+    processor.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
+                                KHTex{origin, stride, 2, w, h}};
+
+    // A pre-pass over the whole source, on the host's threads: a linear copy for the
+    // lens when the source is encoded (it reads 16 neighbours a pixel), and the
+    // glowing part of every pixel for the glow (81). The buffers are not cleared, so
+    // that their pages are first touched by the threads that fill them. Without the
+    // memory the stages measure each sample as they read it: the same bits, only slower.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<float[]> decoded, bright;
     if (kh_wants_linear_source(processor.params)) decoded.reset(new (std::nothrow) float[pixels * 4]);
@@ -89,7 +89,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         SourceDecoder decoder(*this);
         decoder.setDstImg(output.get());
         decoder.setRenderWindow(bounds);
-        decoder.source = sourceView;
+        decoder.source = processor.source;
         decoder.space = processor.params.space;
         decoder.target = kh_best_target();
         decoder.originY = bounds.y1;
@@ -103,7 +103,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
                                                        KHTex{rows, 4 * w, 2, w, h}, true};
         if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
     }
-    const KHFrame frame{&processor.params, &processor.prepared, sourceView, nullptr, w, h, processor.frame};
+    const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, w, h, processor.frame};
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     processor.process();
 }

@@ -9,15 +9,7 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
     const float* stocks = stockData().data();
 
     const OfxRectI& bounds = sourceImage->getBounds();
-    const auto* origin = static_cast<const float*>(sourceImage->getPixelAddress(bounds.x1, bounds.y1));
-    const KHFrame f{&params,
-                    &prepared,
-                    KHSource{KHTex{origin, sourceStride, 0, width, height}, KHTex{origin, sourceStride, 1, width, height},
-                             KHTex{origin, sourceStride, 2, width, height}},
-                    stocks,
-                    width,
-                    height,
-                    frame};
+    const KHFrame f{&params, &prepared, source, stocks, width, height, frame};
 
     // Whole rows of the band at a time: the row addresses are asked once a row,
     // and the rows may lie in memory in either order, with any row bytes.

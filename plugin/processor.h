@@ -19,7 +19,7 @@ public:
     KHParams params{};
     int32_t width = 0;         // source bounds x2 - x1
     int32_t height = 0;        // source bounds y2 - y1
-    int32_t sourceStride = 0;  // source row bytes / 4; negative for top-down rows
+    KHSource source{};         // the source pixels, image-relative; built once per render
     int32_t frame = 0;         // floor of the render time
     KHPrepared prepared{};     // kh_prepare(params, width, height), once per render
     // The instruction set the rows are graded with; the scalar reference when
@@ -28,9 +28,10 @@ public:
 };
 
 // Measures the whole source once for the neighbourhood stages: decoded into
-// `rows` (bottom-up RGBA rows of `width` pixels), so that they read samples
-// instead of decoding up to 97 of them per pixel, and the glowing part of each
-// pixel into `bright`. Run over the image bounds, on the host's threads.
+// `rows` (bottom-up RGBA rows of `width` pixels) for the lens, so that it reads
+// samples instead of decoding 16 of them per pixel, and the glowing part of each
+// pixel into `bright` for the glow. Either may be null. Run over the image
+// bounds, on the host's threads.
 class SourceDecoder : public OFX::ImageProcessor {
 public:
     explicit SourceDecoder(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
