@@ -59,9 +59,17 @@ template <class L>
 L kh_luma(const KHRgb<L>& c) { return L(Rec709::kLumaR) * c.x + L(Rec709::kLumaG) * c.y + L(Rec709::kLumaB) * c.z; }
 inline float kh_luma(const float3& c) { return kh_luma<float>(c); }
 
+// Held within [0, 1]; NaN passes through.
+template <class L>
+L kh_clamp01(L v) { return kh_select(v < L(0.0f), L(0.0f), kh_select(v > L(1.0f), L(1.0f), v)); }
+
+// Held within [0, 1]; NaN counts as 0.
+template <class L>
+L kh_unit_ratio(L s) { return kh_select(s > L(0.0f), kh_select(s < L(1.0f), s, L(1.0f)), L(0.0f)); }
+
 template <class L>
 L kh_smoothstep(L t) {
-    t = kh_select(t < L(0.0f), L(0.0f), kh_select(t > L(1.0f), L(1.0f), t));
+    t = kh_clamp01(t);
     return t * t * (L(3.0f) - L(2.0f) * t);
 }
 

@@ -27,10 +27,6 @@ KHRgb<L> kh_hsv(const KHRgb<L>& c) {
     return KHRgb<L>{h, s, mx};
 }
 
-// A kh_hsv saturation clamped to [0, 1]; NaN counts as 0.
-template <class L>
-L kh_unit_ratio(L s) { return kh_select(s > L(0.0f), kh_select(s < L(1.0f), s, L(1.0f)), L(0.0f)); }
-
 // The chroma ratio: the saturation of kh_hsv clamped to [0, 1].
 template <class L>
 L kh_chroma_ratio(const KHRgb<L>& c) { return kh_unit_ratio(kh_hsv(c).y); }

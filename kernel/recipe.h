@@ -62,7 +62,6 @@ KHRecipePlan kh_recipe_plan(const KHRecipe& recipe);
 template <class L>
 KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
     using namespace KHRecipeConstants;
-    auto clamp01 = [](L v) { return kh_select(v < L(0.0f), L(0.0f), kh_select(v > L(1.0f), L(1.0f), v)); };
 
     // Contrast acts on linear light about 0.18 grey.
     KHRgb<L> lin = kh_working_decode(colour);
@@ -112,7 +111,7 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
     c = kh_select(kh_abs(Y4) > L(kLumaGuard), KHRgb<L>{c.x * ratio, c.y * ratio, c.z * ratio}, c);
 
     // Lift fades out towards the target luma 0.65; a NaN luma counts as 0.
-    const L q = clamp01(kh_select(Y5 > L(0.0f), Y5, L(0.0f)) / L(kLiftFade));
+    const L q = kh_clamp01(kh_select(Y5 > L(0.0f), Y5, L(0.0f)) / L(kLiftFade));
     const L lift = L(plan.lift) * (L(1.0f) - kh_smoothstep(q));
     return KHRgb<L>{c.x + lift, c.y + lift, c.z + lift};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/colour.h"
 #include "kernel/lane.h"
 #include "kernel/types.h"
 
@@ -16,9 +17,8 @@ KHRgb<L> kh_lut(const float* block, int32_t table, L r, L g, L b) {
     constexpr int32_t kGrid = 65;
     constexpr int32_t kPlane = kGrid * kGrid;
     constexpr int32_t kTable = kPlane * kGrid;
-    // The comparisons are written so that NaN fails the first and lands on 0.
-    auto clamp01 = [](L v) { return kh_select(v > L(0.0f), kh_select(v < L(1.0f), v, L(1.0f)), L(0.0f)); };
-    const L u = L(64.0f) * clamp01(r), v = L(64.0f) * clamp01(g), w = L(64.0f) * clamp01(b);
+    // A NaN input lands on 0.
+    const L u = L(64.0f) * kh_unit_ratio(r), v = L(64.0f) * kh_unit_ratio(g), w = L(64.0f) * kh_unit_ratio(b);
     const KHInt<L> i = kh_min(kh_trunc(kh_floor(u)), KHInt<L>(63));
     const KHInt<L> j = kh_min(kh_trunc(kh_floor(v)), KHInt<L>(63));
     const KHInt<L> l = kh_min(kh_trunc(kh_floor(w)), KHInt<L>(63));

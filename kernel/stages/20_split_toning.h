@@ -29,7 +29,7 @@ constexpr float kBalanceShift = 0.25f;
 template <class L>
 L kh_ramp_position(L Y, float lower, float upper) {
     const L t = (Y - L(lower)) / L(upper - lower);
-    return kh_select(t > L(0.0f), kh_select(t < L(1.0f), t, L(1.0f)), L(0.0f));
+    return kh_unit_ratio(t);
 }
 
 // What the toning needs besides the colour, worked out once per render: the
