@@ -46,12 +46,13 @@ KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
     if (p.exposure == 0.0f && !zones) return c;
 
     // The zones are measured before any exposure, so exposure does not move them.
-    L stops = L(p.exposure);
+    // Without them the gain is the same for every pixel.
+    L gain(exp2f(p.exposure));
     if (zones) {
         const KHZoneWeightsT<L> z = kh_zone_weights(kh_luma(c), p.rangeWidth);
-        stops = stops + (L(kZoneStops * p.shadowStops) * z.shadows + L(kZoneStops * p.highlightStops) * z.highlights +
-                         L(kEndStops * p.blacks) * z.blacks + L(kEndStops * p.whites) * z.whites);
+        gain = kh_exp2(L(p.exposure) + (L(kZoneStops * p.shadowStops) * z.shadows +
+                                         L(kZoneStops * p.highlightStops) * z.highlights +
+                                         L(kEndStops * p.blacks) * z.blacks + L(kEndStops * p.whites) * z.whites));
     }
-    const L gain = kh_exp2(stops);
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
 }
