@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/colour.h"
+#include "tests/cli/scratch_folder.h"
 
 namespace kh::cli {
 namespace {
@@ -49,11 +50,7 @@ const Layout kLayouts[] = {
 class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("kh_picture_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = kh::test::scratchFolder("kh_picture_");
     }
     void TearDown() override { fs::remove_all(dir_); }
 

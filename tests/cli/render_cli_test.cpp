@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/scratch_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,12 +50,7 @@ std::string slurp(const fs::path& path) {
 class RenderCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per test and process, so parallel runs from several build trees never meet.
-        dir_ = fs::path(::testing::TempDir()) /
-               ("kh_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = kh::test::scratchFolder("kh_cli_");
     }
     void TearDown() override { fs::remove_all(dir_); }
 
