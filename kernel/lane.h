@@ -140,6 +140,15 @@ template <class A>
 template <class A>
 using Doubles = xsimd::batch<double, A>;
 
+// a * b + c rounded once where the target fuses it (xsimd 8 leaves AVX-512 out).
+template <class A>
+[[gnu::always_inline]] inline Doubles<A> fma(const Doubles<A>& a, const Doubles<A>& b, const Doubles<A>& c) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_fmadd_pd(a, b, c);
+#endif
+    return xsimd::fma(a, b, c);
+}
+
 // log2(m) for m in [sqrt(1/2), sqrt(2)): 2/ln 2 * atanh(t), t = (m - 1) / (m + 1),
 // |t| <= 0.1716, as an odd series; truncation below 1e-11.
 template <class A>
@@ -147,10 +156,10 @@ template <class A>
     using D = Doubles<A>;
     const D t = (m - D(1.0)) / (m + D(1.0));
     const D t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    const D c01 = D(2.8853900817779268) + t2 * D(0.96179669392597561);
-    const D c23 = D(0.57707801635558536) + t2 * D(0.41219858311113240);
-    const D c45 = D(0.32059889797532520) + t2 * D(0.26230818925253878);
-    return t * ((c01 + t4 * c23) + t8 * c45);
+    const D c01 = fma<A>(t2, D(0.96179669392597561), D(2.8853900817779268));
+    const D c23 = fma<A>(t2, D(0.41219858311113240), D(0.57707801635558536));
+    const D c45 = fma<A>(t2, D(0.26230818925253878), D(0.32059889797532520));
+    return t * fma<A>(t8, c45, fma<A>(t4, c23, c01));
 }
 
 // 2^y for |y| <= 160 as a float: 2^f in double (|f| <= 1/2, Taylor series to
@@ -170,9 +179,10 @@ template <class A>
         // Estrin's scheme: the terms in pairs, so that the chain of dependent
         // operations is a third as long as Horner's.
         const D f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
-        const D p01 = D(1.0) + f, p23 = D(0.5) + f * D(1.0 / 6), p45 = D(1.0 / 24) + f * D(1.0 / 120);
-        const D p67 = D(1.0 / 720) + f * D(1.0 / 5040), p89 = D(1.0 / 40320) + f * D(1.0 / 362880);
-        const D p = (p01 + f2 * p23) + f4 * (p45 + f2 * p67) + f8 * p89;
+        const D p01 = D(1.0) + f, p23 = fma<A>(f, D(1.0 / 6), D(0.5));
+        const D p45 = fma<A>(f, D(1.0 / 120), D(1.0 / 24)), p67 = fma<A>(f, D(1.0 / 5040), D(1.0 / 720));
+        const D p89 = fma<A>(f, D(1.0 / 362880), D(1.0 / 40320));
+        const D p = fma<A>(f8, p89, fma<A>(f4, fma<A>(f2, p67, p45), fma<A>(f2, p23, p01)));
         p.store_aligned(fraction + h);
         n.store_aligned(whole + h);
     }

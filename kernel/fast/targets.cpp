@@ -29,8 +29,8 @@ bool kh_target_runs(KHTarget target) {
         case KHTarget::Scalar: return true;
 #if defined(__x86_64__) || defined(_M_X64)
         case KHTarget::SSE41: return __builtin_cpu_supports("sse4.1");
-        case KHTarget::AVX2: return __builtin_cpu_supports("avx2");
-        case KHTarget::AVX512: return __builtin_cpu_supports("avx512f");
+        case KHTarget::AVX2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case KHTarget::AVX512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
 #endif
         default: return false;
     }
