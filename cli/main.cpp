@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bake_cube.h"
 #include "cli/contact_sheet.h"
 #include "cli/image_io.h"
 #include "cli/progress.h"
@@ -35,6 +36,7 @@ std::atomic<bool> interrupted{false};
 extern "C" void onInterrupt(int) { interrupted.store(true); }
 
 const char* const kUsage = R"(Usage: kestrelhue-render INPUT OUTPUT [options]
+       kestrelhue-render --bake-cube FILE [--cube-size N] [--strict] [options]
        kestrelhue-render --list [--bundle PATH]
 
 Grades INPUT through the KestrelHue OpenFX plug-in and writes OUTPUT. Images are
@@ -64,6 +66,13 @@ Options:
   --contact-sheet NAME one picture with a labelled tile per option of the
                        choice parameter NAME (look, movieLook, film, ...)
   --tile-width N       width of a contact-sheet tile in pixels (default 320)
+  --bake-cube FILE     write the grade's colour part as a .cube 3-D LUT instead
+                       of a picture. Lens light, glow, vignette, grain, dust
+                       and the diagnostic views cannot live in a LUT: they are
+                       left out, each one the settings have on named on
+                       standard error. Not for "Linear Rec.709" input.
+  --cube-size N        lattice points per axis, 17 to 129 (default 65)
+  --strict             with --bake-cube: a stage left out is an error
   --list               print the parameter page: groups in order, each
                        parameter's label, script name, kind, default and
                        range or options
@@ -83,6 +92,9 @@ struct Command {
     Display display = Display::None;
     std::string contactSheet;
     int tileWidth = 320;
+    std::string bakeCube;
+    std::optional<int> cubeSize;
+    bool strict = false;
     std::string bundle;
     bool list = false;
     bool help = false;
@@ -129,6 +141,12 @@ Command parseCommand(int argc, char** argv) {
                 cmd.contactSheet = next();
             } else if (arg == "--tile-width") {
                 cmd.tileWidth = parseCount(arg, next(), 16, 4096);
+            } else if (arg == "--bake-cube") {
+                cmd.bakeCube = next();
+            } else if (arg == "--cube-size") {
+                cmd.cubeSize = parseCount(arg, next(), kCubeSizeMin, kCubeSizeMax);
+            } else if (arg == "--strict") {
+                cmd.strict = true;
             } else if (arg == "--bundle") {
                 cmd.bundle = next();
             } else if (arg.size() > 1 && arg[0] == '-') {
@@ -141,6 +159,15 @@ Command parseCommand(int argc, char** argv) {
         }
     }
     if (cmd.help || cmd.list) return cmd;
+    if (cmd.bakeCube.empty() && (cmd.cubeSize || cmd.strict))
+        throw UsageError("--cube-size and --strict go with --bake-cube");
+    if (!cmd.bakeCube.empty()) {
+        if (!positional.empty())
+            throw UsageError("--bake-cube writes a LUT from the settings alone: give no INPUT or OUTPUT");
+        if (cmd.framesGiven || !cmd.contactSheet.empty() || cmd.display != Display::None)
+            throw UsageError("--bake-cube does not go with --frames, --contact-sheet or --display");
+        return cmd;
+    }
     if (positional.size() != 2) throw UsageError("expected INPUT and OUTPUT (see --help)");
     cmd.input = positional[0];
     cmd.output = positional[1];
@@ -171,6 +198,10 @@ int run(const Command& cmd, const char* argv0) {
     }
     // Every value is checked before anything is read or written.
     for (const auto& [name, value] : cmd.settings) renderer.set(name, value);
+    if (!cmd.bakeCube.empty()) {
+        const CubeBake bake{cmd.bakeCube, cmd.cubeSize.value_or(kCubeSizeDefault), cmd.frames.front(), cmd.strict};
+        return bakeCube(renderer, bake, std::cerr, interrupted) ? 0 : kExitInterrupted;
+    }
 
     const FramePattern input(cmd.input), output(cmd.output);
     if (cmd.frames.size() > 1 && !output.isSequence())

@@ -71,6 +71,8 @@ void Renderer::set(const std::string& name, const std::string& text) {
 
 void Renderer::setIndex(const std::string& name, int index) { instance_->setValue(name, static_cast<double>(index)); }
 
+std::vector<double> Renderer::value(const std::string& name) const { return instance_->value(name); }
+
 std::optional<Picture> Renderer::render(const Picture& source, int frame) {
     const OfxRectI bounds{0, 0, source.width, source.height};
     const host::Identity identity = instance_->isIdentity(frame, bounds);

@@ -27,6 +27,8 @@ public:
     // Checks `text` against the description and sets it; UsageError if it does not fit.
     void set(const std::string& name, const std::string& text);
     void setIndex(const std::string& name, int index);
+    // The value as set now: one number, three for a colour; a choice's index, 0 or 1 for a boolean.
+    std::vector<double> value(const std::string& name) const;
 
     // Renders `source` at time `frame` as a host does: it first asks whether the
     // effect passes the frame through unchanged (bypass, no amount) and then
