@@ -8,6 +8,7 @@ packages=(
   cmake make g++ pkg-config binutils python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenimageio-dev openimageio-tools
+  ffmpeg opencolorio-tools   # readers the baked .cube LUTs are checked with
   libxsimd-dev
   fonts-dejavu-core
 )
