@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine, headless and quiet, in the given prefix:
+#   wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]
+# The prefix is made on first use; concurrent first users wait for the one set-up.
+set -euo pipefail
+prefix="$1"
+shift
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+# No Mono or Gecko: their installers would ask for a download.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    [ -f "$prefix/system.reg" ] || wineboot --init >/dev/null 2>&1
+    wineserver --wait
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"
