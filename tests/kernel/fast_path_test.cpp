@@ -24,6 +24,7 @@
 #include "kernel/frame.h"
 #include "kernel/options.h"
 #include "resources/stock_block.h"
+#include "tests/environment.h"
 #include "tests/kernel/samples.h"
 
 namespace {
@@ -573,9 +574,9 @@ TEST(FastPathTargets, BestTargetIsTheWidestThatRunsUnlessANarrowerOneIsAskedFor)
         EXPECT_EXIT(
             {
                 if (c.asked)
-                    setenv("KH_TARGET", c.asked, 1);
+                    setEnvironment("KH_TARGET", c.asked);
                 else
-                    unsetenv("KH_TARGET");
+                    unsetEnvironment("KH_TARGET");
                 std::exit(kh_best_target() == c.expected ? 0 : 10 + static_cast<int>(kh_best_target()));
             },
             ::testing::ExitedWithCode(0), "")

@@ -34,6 +34,9 @@ TEST(Registration, OnePluginAskedTwiceAndItsRecord) {
 }
 
 TEST(Registration, ExportsOnlyTheEntryPoints) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no nm under Windows: the export table is read with objdump (test win64.module_tables)";
+#endif
     Host host;
     const std::string binary = Plugin(host, bundlePath()).binaryPath();
     FILE* nm = popen(("nm -D --defined-only '" + binary + "' 2>&1").c_str(), "r");

@@ -15,6 +15,7 @@
 #include "kernel/fast/targets.h"
 #include "kernel/frame.h"
 #include "resources/stock_block.h"
+#include "tests/environment.h"
 #include "tests/params/params_fixture.h"
 #include "tests/plugin/everything_on.h"
 
@@ -249,7 +250,7 @@ TEST(FastPathRender, TheTargetNamedInTheEnvironmentIsTheOneTheBundleGradesOn) {
         if (!kh_target_runs(t)) continue;
         EXPECT_EXIT(
             {
-                setenv("KH_TARGET", kh_target_name(t), 1);
+                setEnvironment("KH_TARGET", kh_target_name(t));
                 const std::vector<KHTarget> matching = targetsMatchingTheBundle(kEverything, source, 3.0);
                 std::exit(kh_best_target() == t && contains(matching, t) ? 0 : 1);
             },

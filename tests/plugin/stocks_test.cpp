@@ -33,7 +33,7 @@ TEST_F(BundleCopy, RenderFailsWithoutStockDataAndTheNextRenderLoadsIt) {
     host::Options options;
     options.cpus = 16;  // several bands, so a failure inside a band would surface on a worker thread
     host::Host host(options);
-    std::unique_ptr<host::Plugin> plugin = host.open(bundle_.string());
+    std::unique_ptr<host::Plugin> plugin = host.open(bundle_.u8string());  // the host takes UTF-8 paths
     std::unique_ptr<host::Instance> instance = plugin->createInstance();
 
     const OfxRectI bounds{0, 0, 512, 256};
