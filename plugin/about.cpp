@@ -30,11 +30,28 @@ constexpr const char* kAboutText =
     u8"Windows x64 CPU rendering.";
 #endif
 
+#ifdef _WIN32
+int messageBox(void* owner, const wchar_t* text, const wchar_t* caption, unsigned flags) {
+    return MessageBoxW(static_cast<HWND>(owner), text, caption, flags);
+}
+
+AboutBoxCall aboutBoxCall = messageBox;
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+AboutBoxCall setAboutBoxCall(AboutBoxCall call) {
+    const AboutBoxCall previous = aboutBoxCall;
+    aboutBoxCall = call ? call : messageBox;
+    return previous;
+}
+#endif
 
 void showKestrelHueAbout() {
 #ifdef _WIN32
-    MessageBoxW(nullptr, kAboutText, kAboutCaption, MB_OK | MB_ICONINFORMATION);
+    // No owner window: the host's is not ours to know. The result is of no use.
+    aboutBoxCall(nullptr, kAboutText, kAboutCaption, MB_OK | MB_ICONINFORMATION);
 #else
     // A plug-in has no system message box here; hosts show a plain message of
     // their message suite as a modal dialog. The suite has no caption argument,

@@ -50,6 +50,9 @@ public:
 
     host::Instance& instance() { return *loaded_.instance; }
     host::Host& host() { return *loaded_.host; }
+    Loaded& loaded() { return loaded_; }
+    // Another export of the probe module; nullptr when absent.
+    void* symbol(const char* name) const { return symbolOfLoaded(loaded_.plugin->binaryPath(), name); }
 
     KHParams snapshot(double time) {
         KHParams p;

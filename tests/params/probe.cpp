@@ -1,6 +1,8 @@
-// The one addition of the probe module: hands a test the snapshot record that
-// KestrelHue::parameters builds, for the instance behind a host's instance data.
+// The additions of the probe module: hands a test the snapshot record that
+// KestrelHue::parameters builds, for the instance behind a host's instance data;
+// on Windows also lets it capture the about box instead of opening a window.
 #include "ofx/exception.h"
+#include "plugin/about.h"
 #include "plugin/kestrelhue.h"
 
 #if defined(_WIN32)
@@ -22,3 +24,8 @@ KH_PROBE_EXPORT int khProbeSnapshot(void* instanceData, double time, KHParams* o
         return -1;
     }
 }
+
+#if defined(_WIN32)
+// Puts `call` where MessageBoxW is called (nullptr: MessageBoxW again).
+KH_PROBE_EXPORT void khProbeCaptureAbout(AboutBoxCall call) { setAboutBoxCall(call); }
+#endif
