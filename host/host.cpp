@@ -140,7 +140,9 @@ OfxStatus Host::call(OfxPluginEntryPoint* entry, const char* action, const void*
 // ---- Plugin ------------------------------------------------------------------------------
 
 Plugin::Plugin(Host& host, const std::string& bundlePath, int index)
-    : host_(host), bundlePath_(std::filesystem::absolute(bundlePath).lexically_normal().string()) {
+    // Paths are UTF-8 on every platform; Windows' narrow path forms would use the ANSI code page.
+    : host_(host),
+      bundlePath_(std::filesystem::absolute(std::filesystem::u8path(bundlePath)).lexically_normal().u8string()) {
     while (bundlePath_.size() > 1 && (bundlePath_.back() == '/' || bundlePath_.back() == '\\')) bundlePath_.pop_back();
     module_ = std::make_unique<Module>(Module::binaryInBundle(bundlePath_));
     // Load order of the API: OfxSetHost if offered, then the plug-in records, then setHost.

@@ -1,6 +1,7 @@
 // kh-describe BUNDLE: loads an OpenFX bundle through the test host and prints what it describes.
 #include <iostream>
 
+#include "host/arguments.h"
 #include "host/host.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        kh::host::printDescription(argv[1], std::cout);
+        kh::host::printDescription(kh::host::utf8Arguments(argc, argv)[1], std::cout);
     } catch (const std::exception& e) {
         std::cerr << "kh-describe: " << e.what() << "\n";
         return 1;
