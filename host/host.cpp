@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -286,22 +287,36 @@ std::unique_ptr<Instance> Plugin::createInstance(const std::string& context) {
     instance->alive_ = true;
     instances_.insert(instance.get());
 
-    // Hosts ask for clip preferences once an instance exists; pre-fill the defaults.
+    // Hosts ask for clip preferences once an instance exists.
+    const OfxStatus prefs = instance->askClipPreferences();
+    if (!succeeded(prefs))
+        throw Error(binaryPath() + ": clip preferences failed with " + statusName(prefs), prefs);
+    return instance;
+}
+
+OfxStatus Instance::askClipPreferences() {
+    // Pre-filled with the host's choices, which the effect may change.
+    Host& host_ = plugin_->host();
     auto out = argSet(&host_, "clip preferences");
-    for (const auto& c : instance->effect_->clips) {
+    const Clip* source = effect_->findClip(kOfxImageEffectSimpleSourceClipName);
+    const std::string premultiplication =
+        source ? source->props.getString(kOfxImageEffectPropPreMultiplication) : kOfxImageUnPreMultiplied;
+    for (const auto& c : effect_->clips) {
         out->defineString(kOfxImageClipPropComponents_ + c->name, 1, {kOfxImageComponentRGBA});
         out->defineString(kOfxImageClipPropDepth_ + c->name, 1, {kOfxBitDepthFloat});
         out->defineDouble(kOfxImageClipPropPAR_ + c->name, 1, {1.0});
     }
     out->defineDouble(kOfxImageEffectPropFrameRate, 1, {24.0});
     out->defineString(kOfxImageClipPropFieldOrder, 1, {kOfxImageFieldNone});
-    out->defineString(kOfxImageEffectPropPreMultiplication, 1, {kOfxImageUnPreMultiplied});
+    out->defineString(kOfxImageEffectPropPreMultiplication, 1, {premultiplication});
     out->defineInt(kOfxImageClipPropContinuousSamples, 1, {0});
     out->defineInt(kOfxImageEffectFrameVarying, 1, {0});
-    const OfxStatus prefs = call(kOfxImageEffectActionGetClipPreferences, instance->handle(), nullptr, out.get());
-    if (!succeeded(prefs))
-        throw Error(binaryPath() + ": clip preferences failed with " + statusName(prefs), prefs);
-    return instance;
+    const OfxStatus st = plugin_->call(kOfxImageEffectActionGetClipPreferences, handle(), nullptr, out.get());
+    if (!succeeded(st)) return st;
+    preferences_.frameVarying = out->getInt(kOfxImageEffectFrameVarying) != 0;
+    preferences_.outputPremultiplication = out->getString(kOfxImageEffectPropPreMultiplication);
+    ++preferences_.asked;
+    return st;
 }
 
 // ---- Instance ------------------------------------------------------------------------------
@@ -424,6 +439,11 @@ OfxStatus Instance::render(const RenderRequest& r) {
         c->props.setString(kOfxImageClipPropUnmappedPixelDepth, {c->image->depthName()});
         c->props.setString(kOfxImageClipPropUnmappedComponents, {c->image->componentsName()});
     }
+    if (source && r.source && source->props.getString(kOfxImageEffectPropPreMultiplication) != r.source->premultiplication) {
+        source->props.setString(kOfxImageEffectPropPreMultiplication, {r.source->premultiplication});
+        const OfxStatus prefs = askClipPreferences();
+        if (!succeeded(prefs)) return prefs;
+    }
     const Image* frame = r.output ? r.output : r.source;
     const OfxRectI window = r.window ? *r.window : frame ? frame->bounds() : OfxRectI{0, 0, 0, 0};
 
@@ -512,6 +532,9 @@ OfxStatus Instance::changed(const std::string& name, const std::string& reason, 
     st = plugin_->call(kOfxActionInstanceChanged, handle(), in.get(), nullptr, time);
     const OfxStatus end = plugin_->call(kOfxActionEndInstanceChanged, handle(), bracket.get(), nullptr, time);
     if (succeeded(st) && !succeeded(end)) st = end;
+    const std::vector<std::string> slaves =
+        plugin_->contextEffect(context()).props.strings(kOfxImageEffectPropClipPreferencesSlaveParam);
+    if (succeeded(st) && std::find(slaves.begin(), slaves.end(), name) != slaves.end()) st = askClipPreferences();
     return st;
 }
 

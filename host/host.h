@@ -95,6 +95,13 @@ struct RenderRequest {
     bool openCL = false, cuda = false, metal = false;
 };
 
+// The effect's last answer to the clip preferences action, and how often it was asked.
+struct ClipPreferences {
+    bool frameVarying = false;
+    std::string outputPremultiplication;
+    int asked = 0;
+};
+
 struct Identity {
     OfxStatus status = kOfxStatReplyDefault;
     bool identity = false;
@@ -220,7 +227,13 @@ public:
     void setValueUnchecked(const std::string& name, const std::vector<double>& values);
     std::vector<double> value(const std::string& name, double time = 0) const;
 
+    // A render tells the Source clip the premultiplication of its image and asks
+    // for the clip preferences again when that changes, as hosts do for a new input.
     OfxStatus render(const RenderRequest& request);
+    // Asked after creation, after a change of a parameter the effect names as a
+    // clip-preferences slave, and when the Source's premultiplication changes.
+    OfxStatus askClipPreferences();
+    const ClipPreferences& clipPreferences() const { return preferences_; }
     Identity isIdentity(double time, const OfxRectI& window);
     // Begin/InstanceChanged/End for a parameter, as after a user edit or a button press.
     OfxStatus changed(const std::string& param, const std::string& reason = kOfxChangeUserEdited,
@@ -239,6 +252,7 @@ private:
     Plugin* plugin_;
     std::unique_ptr<Effect> effect_;
     bool alive_ = false;
+    ClipPreferences preferences_;
 };
 
 // Loads a bundle through a default host and prints its record, description, clips and

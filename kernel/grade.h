@@ -40,6 +40,19 @@ inline bool kh_passes_through(const KHParams& p) {
     return p.bypass != 0 || p.master <= 0.0f;
 }
 
+// True when the picture changes with the frame number alone: grain is drawn
+// anew every frame, and dust drifts unless its motion is 0. Caching hosts hold
+// a frame that does not say so.
+inline bool kh_depends_on_frame(const KHParams& p) {
+    if (kh_passes_through(p) || kh_is_matte_view(p)) return false;
+    const bool dustMoves = p.dustAmount > 0.0f && p.dustOpacity > 0.0f && (p.dustSpeed > 0.0f || p.dustSpeed < 0.0f);
+    return p.grain > 0.0f || dustMoves;
+}
+
+// The parameters that kh_depends_on_frame reads, by script name.
+inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master", "view", "grain",
+                                                            "dustAmount", "dustOpacity", "dustSpeed"};
+
 // Grades the pixels at image-relative (x, y), `source` their colour as it
 // arrived; returns red, green, blue in the encoding named by params.space.
 template <class L>

@@ -71,10 +71,18 @@ Image::~Image() {
 Clip::Clip(const std::string& name, OfxImageClipHandle handle, OfxPropertySetHandle props)
     : name_(name), handle_(handle), props_(props) {}
 
+PreMultiplicationEnum Image::getPreMultiplication() const {
+    return preMultiplicationEnum(props_.propGetString(kOfxImageEffectPropPreMultiplication, 0, false));
+}
+
 BitDepthEnum Clip::getPixelDepth() const { return bitDepthEnum(props_.propGetString(kOfxImageEffectPropPixelDepth)); }
 
 PixelComponentEnum Clip::getPixelComponents() const {
     return pixelComponentEnum(props_.propGetString(kOfxImageEffectPropComponents));
+}
+
+PreMultiplicationEnum Clip::getPreMultiplication() const {
+    return preMultiplicationEnum(props_.propGetString(kOfxImageEffectPropPreMultiplication, 0, false));
 }
 
 bool Clip::isConnected() const { return props_.propGetInt(kOfxImageClipPropConnected) != 0; }

@@ -48,6 +48,8 @@ public:
     int getRowBytes() const { return rowBytes_; }
     BitDepthEnum getPixelDepth() const { return depth_; }
     PixelComponentEnum getPixelComponents() const { return components_; }
+    // Straight when the host does not say.
+    PreMultiplicationEnum getPreMultiplication() const;
 
     // Address of the pixel at (x, y) in pixel coordinates; NULL outside the
     // bounds, without data, or for a depth or components this layer cannot size.
@@ -81,6 +83,7 @@ public:
 
     BitDepthEnum getPixelDepth() const;
     PixelComponentEnum getPixelComponents() const;
+    PreMultiplicationEnum getPreMultiplication() const;  // straight when the host does not say
     bool isConnected() const;
 
     // The image at `time`, or NULL when the host has none there (kOfxStatFailed).

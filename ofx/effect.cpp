@@ -112,6 +112,20 @@ void ImageEffectDescriptor::setNoSpatialAwareness(bool noSpatialAwareness) {
     setLateStringProperty(props_.handle(), kOfxImageEffectPropNoSpatialAwareness, trueFalse(noSpatialAwareness));
 }
 
+void ImageEffectDescriptor::addClipPreferencesSlaveParam(const std::string& name) {
+    props_.propSetString(kOfxImageEffectPropClipPreferencesSlaveParam, name, slaves_++);
+}
+
+void ClipPreferencesSetter::setOutputFrameVarying(bool varying) {
+    out_.propSetInt(kOfxImageEffectFrameVarying, varying ? 1 : 0);
+    changed_ = true;
+}
+
+void ClipPreferencesSetter::setOutputPremultiplication(PreMultiplicationEnum state) {
+    out_.propSetString(kOfxImageEffectPropPreMultiplication, preMultiplicationString(state));
+    changed_ = true;
+}
+
 ClipDescriptor* ImageEffectDescriptor::defineClip(const std::string& name) {
     OfxPropertySetHandle props = nullptr;
     throwSuiteStatusException(Private::imageEffectSuite().clipDefine(handle_, name.c_str(), &props));
@@ -129,6 +143,7 @@ ImageEffect::~ImageEffect() = default;
 bool ImageEffect::isIdentity(const IsIdentityArguments&, Clip*&, double&) { return false; }
 void ImageEffect::changedParam(const InstanceChangedArgs&, const std::string&) {}
 void ImageEffect::changedClip(const InstanceChangedArgs&, const std::string&) {}
+void ImageEffect::getClipPreferences(ClipPreferencesSetter&) {}
 void ImageEffect::beginChanged(InstanceChangeReason) {}
 void ImageEffect::endChanged(InstanceChangeReason) {}
 

@@ -39,6 +39,25 @@ struct IsIdentityArguments {
     FieldEnum fieldToRender = eFieldNone;
 };
 
+// The out-arguments of the clip preferences action: what the effect asks of
+// the host for its output. Untouched settings keep the host's values.
+class ClipPreferencesSetter {
+public:
+    explicit ClipPreferencesSetter(OfxPropertySetHandle outArgs) : out_(outArgs) {}
+
+    // Whether the output changes from frame to frame even where the source and
+    // the parameters do not.
+    void setOutputFrameVarying(bool varying);
+    void setOutputPremultiplication(PreMultiplicationEnum state);
+
+    // Whether anything was set: if not, the action gives the default answer.
+    bool changed() const { return changed_; }
+
+private:
+    PropertySet out_;
+    bool changed_ = false;
+};
+
 struct InstanceChangedArgs {
     InstanceChangeReason reason = eChangeUserEdit;
     double time = 0.0;
@@ -76,6 +95,9 @@ public:
     void setSupportsCudaRender(bool supported);
     void setSupportsMetalRender(bool supported);
     void setNoSpatialAwareness(bool noSpatialAwareness);
+    // A parameter whose change can change the clip preferences; the host asks
+    // for them again when it changes.
+    void addClipPreferencesSlaveParam(const std::string& name);
 
     ClipDescriptor* defineClip(const std::string& name);
 
@@ -88,6 +110,7 @@ private:
     OfxParamSetHandle paramSet_ = nullptr;
     int contexts_ = 0;
     int depths_ = 0;
+    int slaves_ = 0;
     std::vector<std::unique_ptr<ClipDescriptor>> clips_;
 };
 
@@ -106,6 +129,8 @@ public:
     virtual bool isIdentity(const IsIdentityArguments& args, Clip*& identityClip, double& identityTime);
     virtual void changedParam(const InstanceChangedArgs& args, const std::string& paramName);
     virtual void changedClip(const InstanceChangedArgs& args, const std::string& clipName);
+    // By default the host's preferences stand.
+    virtual void getClipPreferences(ClipPreferencesSetter& preferences);
     virtual void beginChanged(InstanceChangeReason reason);
     virtual void endChanged(InstanceChangeReason reason);
 

@@ -173,6 +173,11 @@ OfxStatus dispatch(PluginFactory& factory, const std::string& action, const void
     if (action == kOfxImageEffectActionIsIdentity) {
         return isIdentityAction(*instance(effectHandle(handle)), in, out);
     }
+    if (action == kOfxImageEffectActionGetClipPreferences) {
+        ClipPreferencesSetter preferences(outArgs);
+        instance(effectHandle(handle))->getClipPreferences(preferences);
+        return preferences.changed() ? kOfxStatOK : kOfxStatReplyDefault;
+    }
     if (action == kOfxActionInstanceChanged) {
         return instanceChangedAction(*instance(effectHandle(handle)), in);
     }

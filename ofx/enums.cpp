@@ -75,4 +75,18 @@ InstanceChangeReason changeReasonEnum(const std::string& reason) {
     return eChangeUserEdit;
 }
 
+const char* preMultiplicationString(PreMultiplicationEnum state) {
+    switch (state) {
+        case eImageOpaque: return kOfxImageOpaque;
+        case eImagePreMultiplied: return kOfxImagePreMultiplied;
+        default: return kOfxImageUnPreMultiplied;
+    }
+}
+
+PreMultiplicationEnum preMultiplicationEnum(const std::string& state) {
+    if (state == kOfxImageOpaque) return eImageOpaque;
+    if (state == kOfxImagePreMultiplied) return eImagePreMultiplied;
+    return eImageUnPreMultiplied;
+}
+
 }  // namespace OFX

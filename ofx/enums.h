@@ -36,6 +36,8 @@ enum FieldEnum { eFieldNone, eFieldBoth, eFieldLower, eFieldUpper };
 
 enum InstanceChangeReason { eChangeUserEdit, eChangePluginEdit, eChangeTime };
 
+enum PreMultiplicationEnum { eImageOpaque, eImagePreMultiplied, eImageUnPreMultiplied };
+
 const char* contextString(ContextEnum context);
 // eContextNone for a string that names no context.
 ContextEnum contextEnum(const std::string& context);
@@ -48,5 +50,9 @@ PixelComponentEnum pixelComponentEnum(const std::string& components);
 
 FieldEnum fieldEnum(const std::string& field);
 InstanceChangeReason changeReasonEnum(const std::string& reason);
+
+const char* preMultiplicationString(PreMultiplicationEnum state);
+// A state string this layer does not know counts as straight colour.
+PreMultiplicationEnum preMultiplicationEnum(const std::string& state);
 
 }  // namespace OFX

@@ -184,6 +184,15 @@ ChoiceParam* ParamSet::fetchChoiceParam(const std::string& name) {
 BooleanParam* ParamSet::fetchBooleanParam(const std::string& name) {
     return fetch<BooleanParam>(kOfxParamTypeBoolean, name);
 }
+unsigned ParamSet::getNumKeys(const std::string& name) {
+    OfxParamHandle handle = nullptr;
+    throwSuiteStatusException(Private::parameterSuite().paramGetHandle(paramSet_, name.c_str(), &handle, nullptr));
+    if (!handle) throw Exception::Suite(kOfxStatErrBadHandle);
+    unsigned keys = 0;
+    throwSuiteStatusException(Private::parameterSuite().paramGetNumKeys(handle, &keys));
+    return keys;
+}
+
 RGBParam* ParamSet::fetchRGBParam(const std::string& name) { return fetch<RGBParam>(kOfxParamTypeRGB, name); }
 
 }  // namespace OFX

@@ -197,6 +197,9 @@ public:
     ChoiceParam* fetchChoiceParam(const std::string& name);
     BooleanParam* fetchBooleanParam(const std::string& name);
     RGBParam* fetchRGBParam(const std::string& name);
+    // How many keys the parameter of that name has, whatever its kind; 0 when
+    // it is not animated.
+    unsigned getNumKeys(const std::string& name);
 
 protected:
     void setParamSetHandle(OfxParamSetHandle handle) { paramSet_ = handle; }

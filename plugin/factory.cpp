@@ -1,5 +1,6 @@
 #include "plugin/factory.h"
 
+#include "kernel/grade.h"
 #include "params/definitions.h"
 #include "plugin/kestrelhue.h"
 
@@ -42,6 +43,9 @@ void Factory::describeInContext(OFX::ImageEffectDescriptor& desc, OFX::ContextEn
     output->setSupportsTiles(false);
 
     defineParameters(desc);
+    // Grain and moving dust make the output vary with the frame; the host asks
+    // for the clip preferences again whenever one of these changes.
+    for (const char* name : kKHFrameDependencyParams) desc.addClipPreferencesSlaveParam(name);
 }
 
 OFX::ImageEffect* Factory::createInstance(OfxImageEffectHandle handle, OFX::ContextEnum) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "kernel/grade.h"
 #include "ofx/exception.h"
 #include "plugin/about.h"
 #include "plugin/processor.h"
@@ -116,6 +117,17 @@ bool KestrelHue::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& cl
         return true;
     }
     return false;
+}
+
+void KestrelHue::getClipPreferences(OFX::ClipPreferencesSetter& preferences) {
+    // The question comes without a time. Where a parameter it depends on is
+    // animated, some frame may vary, and a varying answer only costs the host
+    // its cache, while a wrong steady one freezes the grain.
+    bool varying = kh_depends_on_frame(parameters(0.0));
+    for (const char* name : kKHFrameDependencyParams)
+        if (!varying && getNumKeys(name) > 0) varying = true;
+    preferences.setOutputFrameVarying(varying);
+    preferences.setOutputPremultiplication(sourceClip->getPreMultiplication());
 }
 
 void KestrelHue::changedParam(const OFX::InstanceChangedArgs&, const std::string& name) {

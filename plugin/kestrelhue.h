@@ -12,6 +12,7 @@ public:
     void render(const OFX::RenderArguments& args) override;
     bool isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& clip, double& time) override;
     void changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) override;
+    void getClipPreferences(OFX::ClipPreferencesSetter& preferences) override;
 
     // Every value parameter read once at `time`.
     KHParams parameters(double time);

@@ -41,6 +41,32 @@ void BM_InstancePerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_InstancePerFrame)->Unit(benchmark::kMicrosecond);
 
+// Load, describe, describe in the filter context, create, render a small frame,
+// destroy and unload: hosts that start the effect afresh for every frame. The
+// module stays open, as in such a host.
+void BM_WholeCyclePerFrame(benchmark::State& state) {
+    Host host;
+    auto resident = host.open(KH_BENCH_BUNDLE);
+    Image source({0, 0, 64, 32});
+    Image output({0, 0, 64, 32});
+    fill(source);
+    kh::host::RenderRequest request;
+    request.source = &source;
+    request.output = &output;
+    for (auto _ : state) {
+        kh::host::Plugin plugin(host, KH_BENCH_BUNDLE);
+        if (plugin.load() != kOfxStatOK || plugin.describe() != kOfxStatOK ||
+            plugin.describeInContext(kOfxImageEffectContextFilter) != kOfxStatOK) {
+            state.SkipWithError("describe failed");
+            break;
+        }
+        auto instance = plugin.createInstance(kOfxImageEffectContextFilter);
+        if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
+        instance->destroy();
+    }
+}
+BENCHMARK(BM_WholeCyclePerFrame)->Unit(benchmark::kMicrosecond);
+
 // Frames of one size on one kept instance.
 void renderFrames(benchmark::State& state, const Options& options, int width, int height) {
     Host host(options);
