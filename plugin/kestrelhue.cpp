@@ -67,6 +67,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.height = static_cast<int32_t>(height);
     processor.frame = frameNumber(args.time);
     processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
+    processor.premultiplied = source->getPreMultiplication() == OFX::eImagePreMultiplied;
 
     // A missing film-stock block fails the render here, before any band writes a pixel.
     stockData();
@@ -82,10 +83,18 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     // glowing part of every pixel for the glow (81). The buffers are not cleared, so
     // that their pages are first touched by the threads that fill them. Without the
     // memory the stages measure each sample as they read it: the same bits, only slower.
+    // Premultiplied colour must be made straight before any neighbour is read, so
+    // there the copy is needed for the lens in any encoding, and the memory is a must.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const bool premultiplied = processor.premultiplied;
+    const bool wantsCopy = kh_wants_linear_source(processor.params) ||
+                           (premultiplied && kh_lens_active(processor.params));
+    const bool wantsBright = kh_glow_active(processor.params);
     std::unique_ptr<float[]> decoded, bright;
-    if (kh_wants_linear_source(processor.params)) decoded.reset(new (std::nothrow) float[pixels * 4]);
-    if (kh_glow_active(processor.params)) bright.reset(new (std::nothrow) float[pixels]);
+    if (wantsCopy) decoded.reset(new (std::nothrow) float[pixels * 4]);
+    if (wantsBright) bright.reset(new (std::nothrow) float[pixels]);
+    if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
+        OFX::throwSuiteStatusException(kOfxStatErrMemory);
     if (decoded || bright) {
         SourceDecoder decoder(*this);
         decoder.setDstImg(output.get());
@@ -97,6 +106,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         decoder.rows = decoded.get();
         decoder.bright = bright.get();
         decoder.threshold = processor.params.glowThreshold;
+        decoder.premultiplied = premultiplied;
         decoder.process();
         if (abort()) return;  // rows the decoder skipped would be read by the bands
         if (const float* rows = decoded.get())

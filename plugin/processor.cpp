@@ -2,6 +2,35 @@
 
 #include "resources/resources.h"
 
+namespace {
+
+// Pixels a row is cut into when it must be made straight first: small enough
+// for the stack, a whole number of every target's lanes.
+constexpr int32_t kChunk = 256;
+
+bool hasAlpha(float a) { return a > 0.0f; }  // false for NaN too
+
+// Colour divided by alpha where alpha is above 0; other pixels are copied.
+void unpremultiply(int32_t count, const float* in, float* out) {
+    for (int32_t i = 0; i < 4 * count; i += 4) {
+        const float a = in[i + 3];
+        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? in[i + c] / a : in[i + c];
+        out[i + 3] = a;
+    }
+}
+
+// The graded straight colour times the source's alpha; where the source had no
+// alpha to divide by, its pixel exactly as it came.
+void premultiply(int32_t count, const float* source, float* out) {
+    for (int32_t i = 0; i < 4 * count; i += 4) {
+        const float a = source[i + 3];
+        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? out[i + c] * a : source[i + c];
+        out[i + 3] = a;
+    }
+}
+
+}  // namespace
+
 Processor::~Processor() = default;
 
 void Processor::multiThreadProcessImages(OfxRectI band) {
@@ -19,7 +48,17 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
         const auto* in = static_cast<const float*>(sourceImage->getPixelAddress(band.x1, y));
         auto* out = static_cast<float*>(dstImg->getPixelAddress(band.x1, y));
         if (!out || !in || count <= 0) continue;
-        kh_grade_run(target, f, y - bounds.y1, band.x1 - bounds.x1, count, in, out);
+        if (!premultiplied) {
+            kh_grade_run(target, f, y - bounds.y1, band.x1 - bounds.x1, count, in, out);
+            continue;
+        }
+        alignas(64) float straight[4 * kChunk];
+        for (int32_t done = 0; done < count; done += kChunk) {
+            const int32_t n = count - done < kChunk ? count - done : kChunk;
+            unpremultiply(n, in + 4 * done, straight);
+            kh_grade_run(target, f, y - bounds.y1, band.x1 - bounds.x1 + done, n, straight, out + 4 * done);
+            premultiply(n, in + 4 * done, out + 4 * done);
+        }
     }
 }
 
@@ -32,10 +71,21 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
         const int32_t row = y - originY;
         const float* in = source.r.data + static_cast<intptr_t>(row) * source.r.stride;
         float* copy = rows ? rows + static_cast<size_t>(row) * width * 4 : nullptr;
-        if (copy) kh_decode_run(target, space, width, in, copy);
-        // From the copy when there is one: it is decoded already.
-        if (bright)
-            kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : space, threshold, width, copy ? copy : in,
-                               bright + static_cast<size_t>(row) * width);
+        float* glowing = bright ? bright + static_cast<size_t>(row) * width : nullptr;
+        alignas(64) float straight[4 * kChunk];
+        for (int32_t done = 0; done < width; done += kChunk) {
+            const int32_t n = width - done < kChunk ? width - done : kChunk;
+            const float* colour = in + 4 * done;
+            if (premultiplied) {
+                unpremultiply(n, colour, straight);
+                colour = straight;
+            }
+            float* decoded = copy ? copy + 4 * done : nullptr;
+            if (decoded) kh_decode_run(target, space, n, colour, decoded);
+            // From the copy when there is one: it is decoded already.
+            if (glowing)
+                kh_glow_bright_run(target, decoded ? int32_t(kSpaceLinearRec709) : space, threshold, n,
+                                   decoded ? decoded : colour, glowing + done);
+        }
     }
 }

@@ -25,6 +25,9 @@ public:
     // The instruction set the rows are graded with; the scalar reference when
     // the frame is too large for the fast path's 32-bit offsets.
     KHTarget target = KHTarget::Scalar;
+    // The source holds colour premultiplied by alpha: rows are graded straight
+    // and premultiplied again; pixels of alpha 0 or NaN come back as they were.
+    bool premultiplied = false;
 };
 
 // Measures the whole source once for the neighbourhood stages: decoded into
@@ -46,4 +49,5 @@ public:
     float* rows = nullptr;     // the linear copy, four floats a pixel, or null
     float* bright = nullptr;   // the glowing part, one float a pixel, or null
     float threshold = 0.0f;    // of the glow
+    bool premultiplied = false;  // measure the straight colour
 };

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +77,86 @@ TEST(ClipPreferences, TheOutputKeepsTheSourcesPremultiplication) {
         ASSERT_EQ(l.instance->render(r), kOfxStatOK) << state;
         EXPECT_EQ(l.instance->clipPreferences().outputPremultiplication, state);
     }
+}
+
+// A chart whose alpha ramps from 0 at the left to 1 at the right, with one NaN
+// alpha, stored premultiplied.
+Image premultipliedChart() {
+    Image img = picture({0, 0, 96, 40});
+    const OfxRectI b = img.bounds();
+    for (int y = b.y1; y < b.y2; ++y)
+        for (int x = b.x1; x < b.x2; ++x) {
+            float* p = img.floatPixel(x, y);
+            p[3] = float(x - b.x1) / float(b.x2 - b.x1 - 1);
+            if (x == 40 && y == 20) p[3] = std::numeric_limits<float>::quiet_NaN();
+            for (int c = 0; c < 3; ++c) p[c] *= std::isnan(p[3]) ? 1.0f : p[3];
+        }
+    img.premultiplication = kOfxImagePreMultiplied;
+    return img;
+}
+
+Image render(host::Instance& instance, const Image& source, double time = 3) {
+    Image output(source.bounds(), Depth::Float, Components::RGBA, RowOrder::BottomUp);
+    fillSentinel(output);
+    host::RenderRequest r;
+    r.source = const_cast<Image*>(&source);
+    r.output = &output;
+    r.time = time;
+    EXPECT_EQ(instance.render(r), kOfxStatOK);
+    return output;
+}
+
+TEST(Premultiplied, GradedStraightAndPremultipliedAgainWithNeighboursReadStraight) {
+    for (const char* space : {"Rec.709 Gamma 2.4", "Linear Rec.709"}) {
+        Loaded l = load();
+        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+        l.instance->setChoice("space", space);
+        const Image premultiplied = premultipliedChart();
+
+        // What the effect must see: the colour divided by alpha where alpha is above 0.
+        Image straight = premultiplied;
+        straight.premultiplication = kOfxImageUnPreMultiplied;
+        const OfxRectI b = straight.bounds();
+        for (int y = b.y1; y < b.y2; ++y)
+            for (int x = b.x1; x < b.x2; ++x) {
+                float* p = straight.floatPixel(x, y);
+                if (p[3] > 0.0f)
+                    for (int c = 0; c < 3; ++c) p[c] /= p[3];
+            }
+        const Image expected = render(*l.instance, straight);
+        const Image graded = render(*l.instance, premultiplied);
+
+        int untouched = 0;
+        for (int y = b.y1; y < b.y2; ++y)
+            for (int x = b.x1; x < b.x2; ++x) {
+                const float* in = premultiplied.floatPixel(x, y);
+                const float* out = graded.floatPixel(x, y);
+                const float* want = expected.floatPixel(x, y);
+                EXPECT_EQ(bits(out[3]), bits(in[3])) << space << " alpha at " << x << "," << y;
+                if (!(in[3] > 0.0f)) {
+                    for (int c = 0; c < 4; ++c) EXPECT_EQ(bits(out[c]), bits(in[c])) << space << " at " << x << "," << y;
+                    ++untouched;
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    const float w = want[c] * in[3];
+                    EXPECT_NEAR(out[c], w, 1e-6 * std::max(1.0f, std::fabs(w))) << space << " at " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(untouched, b.y2 - b.y1 + 1) << "the alpha-0 column and the NaN pixel";
+    }
+}
+
+TEST(Premultiplied, OpaqueFootageGradesExactlyAsStraight) {
+    Loaded l = load();
+    for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+    Image opaque = picture({0, 0, 64, 36});
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) opaque.floatPixel(x, y)[3] = 1.0f;
+    const Image straight = render(*l.instance, opaque);
+    opaque.premultiplication = kOfxImagePreMultiplied;
+    const Image premultiplied = render(*l.instance, opaque);
+    EXPECT_EQ(std::memcmp(straight.storage().data(), premultiplied.storage().data(), straight.storage().size()), 0);
 }
 
 }  // namespace
