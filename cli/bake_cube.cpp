@@ -46,8 +46,8 @@ void appendNumber(std::string& out, float v) {
 
 void writeAtomically(const std::string& path, const std::string& text) {
     const fs::path target(path);
-    const fs::path temp = target.parent_path() /
-                          ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + target.extension().string());
+    const std::string hidden = "." + target.stem().string() + ".tmp" + std::to_string(getpid());
+    const fs::path temp = target.parent_path() / (hidden + target.extension().string());
     std::string reason;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -175,9 +175,10 @@ protected:
         for (const Rgb& f : frames) appendPlanar(raw, f);
         std::ofstream(path("in.raw"), std::ios::binary) << raw;
         const int w = frames.at(0).width, h = frames.at(0).height;
-        const Exit r = shell("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt gbrpf32le -s " + std::to_string(w) + "x" +
-                            std::to_string(h) + " -i in.raw -vf lut3d=file=" + q(cube.filename()) +
-                            ":interp=tetrahedral -f rawvideo -pix_fmt gbrpf32le out.raw");
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const Exit r = shell("ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt gbrpf32le -s " + size +
+                             " -i in.raw -vf lut3d=file=" + q(cube.filename()) +
+                             ":interp=tetrahedral -f rawvideo -pix_fmt gbrpf32le out.raw");
         EXPECT_EQ(r.status, 0) << "ffmpeg (tools/install-deps.sh installs it): " << r.err;
         const std::string result = slurp(path("out.raw"));
         std::vector<Rgb> applied;
