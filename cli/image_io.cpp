@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "kernel/colour.h"
@@ -47,8 +48,18 @@ void useThreads(unsigned threads) {
     OIIO::attribute("exr_threads", static_cast<int>(threads));
 }
 
-Picture readPicture(const std::string& path) {
-    auto in = ImageInput::open(path);
+Alpha parseAlpha(const std::string& name) {
+    if (name == "straight") return Alpha::Straight;
+    if (name == "premultiplied") return Alpha::Premultiplied;
+    throw std::invalid_argument("unknown alpha \"" + name + "\" (straight, premultiplied)");
+}
+
+Picture readPicture(const std::string& path, Alpha alphaState) {
+    // Readers of straight formats would premultiply on the way; they keep the
+    // stored values instead and say so, and the effect is told the truth.
+    ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = ImageInput::open(path, &config);
     if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
     // The first subimage's header: sizes, channels and alpha for the pixels, and the
     // compression for an output of the same format.
@@ -62,6 +73,12 @@ Picture readPicture(const std::string& path) {
     Picture pic(layout.width, layout.height, alpha >= 0 ? 4 : 3);
     pic.format = in->format_name();
     pic.compression = layout.get_string_attribute("compression");
+    const bool fileStraight = layout.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0;
+    pic.image.premultiplication = alpha < 0                               ? kOfxImageOpaque
+                                  : alphaState == Alpha::Straight         ? kOfxImageUnPreMultiplied
+                                  : alphaState == Alpha::Premultiplied    ? kOfxImagePreMultiplied
+                                  : fileStraight                          ? kOfxImageUnPreMultiplied
+                                                                          : kOfxImagePreMultiplied;
 
     // The file's first channels go straight into the RGBA slots; what does not sit
     // where the effect wants it is moved afterwards, in place. Scanline files are
@@ -131,13 +148,42 @@ TypeDesc storageType(const std::string& format) {
 
 }  // namespace
 
-void writePicture(const std::string& path, const Picture& picture) {
+namespace {
+
+// The picture with its colour premultiplied by alpha, or divided by it where
+// alpha is above 0 (elsewhere there is nothing to divide by, and it stays).
+Picture convertAlpha(const Picture& picture, bool premultiply) {
+    Picture converted = picture;
+    converted.image.premultiplication = premultiply ? kOfxImagePreMultiplied : kOfxImageUnPreMultiplied;
+    forRows(picture.height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            float* p = converted.row(y);
+            for (int x = 0; x < picture.width; ++x, p += 4) {
+                const float a = p[3];
+                for (int c = 0; c < 3; ++c) p[c] = premultiply ? p[c] * a : a > 0.0f ? p[c] / a : p[c];
+            }
+        }
+    });
+    return converted;
+}
+
+}  // namespace
+
+void writePicture(const std::string& path, const Picture& source) {
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
-    const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
+    const bool alpha = source.fileChannels == 4 && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
+    const std::string& state = source.image.premultiplication;
+    const bool premultipliedFormat = std::string(out->format_name()) == "openexr";
+    std::optional<Picture> converted;
+    if (alpha && state != kOfxImageOpaque && premultipliedFormat != (state == kOfxImagePreMultiplied))
+        converted = convertAlpha(source, premultipliedFormat);
+    const Picture& picture = converted ? *converted : source;
     ImageSpec layout(picture.width, picture.height, channels, storageType(out->format_name()));
     if (alpha) layout.alpha_channel = 3;
+    // Stored as given: the writer must not divide by alpha a second time.
+    if (alpha && !premultipliedFormat) layout.attribute("oiio:UnassociatedAlpha", 1);
     if (!picture.compression.empty() && picture.format == out->format_name())
         layout.attribute("compression", picture.compression);
 
@@ -163,6 +209,7 @@ Picture resizePicture(const Picture& picture, int width) {
     ImageSpec layout(picture.width, picture.height, 4, TypeDesc::FLOAT);
     OIIO::ImageBuf src(layout, const_cast<float*>(picture.data()));  // wraps, never written
     Picture out(width, height, picture.fileChannels);
+    out.image.premultiplication = picture.image.premultiplication;
     OIIO::ImageBuf dst(ImageSpec(width, height, 4, TypeDesc::FLOAT), out.data());  // resized straight into the picture
     OIIO::ImageBufAlgo::resize(dst, src);
     return out;

@@ -28,11 +28,20 @@ struct Picture {
     const float* row(int y) const { return data() + static_cast<size_t>(y) * width * 4; }
 };
 
+// How a picture with alpha holds its colour: as its file's format says
+// (OpenEXR premultiplied, the others straight), or as --alpha insists for files
+// that lie.
+enum class Alpha { File, Straight, Premultiplied };
+Alpha parseAlpha(const std::string& name);  // "straight", "premultiplied"; throws std::invalid_argument
+
 // How many threads OpenImageIO (and OpenEXR under it) decode, encode and convert on.
 void useThreads(unsigned threads);
 
-// Throws std::runtime_error with the file name and OpenImageIO's reason.
-Picture readPicture(const std::string& path);
+// The file's values as they are stored, never premultiplied or divided on the
+// way, and the picture's image tells the effect which they are: opaque without
+// alpha, else straight or premultiplied. Throws std::runtime_error with the file
+// name and OpenImageIO's reason.
+Picture readPicture(const std::string& path, Alpha alpha = Alpha::File);
 
 // A viewer transform applied after the effect, so that a linear render can be
 // looked at as a PNG or JPEG.
@@ -41,7 +50,8 @@ Display parseDisplay(const std::string& name);  // "none", "srgb", "rec709"; thr
 void applyDisplay(Picture& picture, Display display);
 
 // Writes in the format of the path's extension, float where the format holds
-// it. The file is written beside the target under a temporary name and renamed
+// it, and in that format's way of storing alpha: premultiplied in OpenEXR,
+// straight in every other. The file is written beside the target under a temporary name and renamed
 // when complete, so a failed or interrupted write never leaves half a file.
 void writePicture(const std::string& path, const Picture& picture);
 

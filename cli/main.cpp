@@ -63,6 +63,10 @@ Options:
                        viewer would: none (default), srgb, rec709 (pure 2.4
                        power). Use it to write a linear render as a viewable
                        PNG or JPEG.
+  --alpha MODE         how the input's colour is stored under its alpha,
+                       for files that do not say it right: straight or
+                       premultiplied (default: as the format holds it,
+                       premultiplied in OpenEXR, straight elsewhere)
   --contact-sheet NAME one picture with a labelled tile per option of the
                        choice parameter NAME (look, movieLook, film, ...)
   --tile-width N       width of a contact-sheet tile in pixels (default 320)
@@ -90,6 +94,7 @@ struct Command {
     bool framesGiven = false;
     std::optional<unsigned> threads;
     Display display = Display::None;
+    Alpha alpha = Alpha::File;
     std::string contactSheet;
     int tileWidth = 320;
     std::string bakeCube;
@@ -137,6 +142,8 @@ Command parseCommand(int argc, char** argv) {
                 cmd.threads = static_cast<unsigned>(parseCount(arg, next(), 1, 1024));
             } else if (arg == "--display") {
                 cmd.display = parseDisplay(next());
+            } else if (arg == "--alpha") {
+                cmd.alpha = parseAlpha(next());
             } else if (arg == "--contact-sheet") {
                 cmd.contactSheet = next();
             } else if (arg == "--tile-width") {
@@ -211,7 +218,7 @@ int run(const Command& cmd, const char* argv0) {
             throw UsageError("OUTPUT " + output.at(frame) + " is the input; refusing to overwrite it");
 
     if (!cmd.contactSheet.empty()) {
-        const Picture source = readPicture(input.at(cmd.frames.front()));
+        const Picture source = readPicture(input.at(cmd.frames.front()), cmd.alpha);
         const Picture sheet = contactSheet(renderer, source, cmd.contactSheet, cmd.frames.front(), cmd.tileWidth,
                                            cmd.display);
         if (interrupted) return kExitInterrupted;
@@ -228,7 +235,7 @@ int run(const Command& cmd, const char* argv0) {
         Picture picture;
         const Picture* result = &picture;
         if (keepStill) {
-            if (!still) still = readPicture(input.at(frame));
+            if (!still) still = readPicture(input.at(frame), cmd.alpha);
             if (std::optional<Picture> rendered = renderer.render(*still, frame))
                 picture = std::move(*rendered);
             else if (cmd.display != Display::None)
@@ -236,7 +243,7 @@ int run(const Command& cmd, const char* argv0) {
             else
                 result = &*still;
         } else {
-            picture = readPicture(input.at(frame));
+            picture = readPicture(input.at(frame), cmd.alpha);
             if (std::optional<Picture> rendered = renderer.render(picture, frame)) picture = std::move(*rendered);
         }
         if (interrupted) {

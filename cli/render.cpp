@@ -82,6 +82,8 @@ std::optional<Picture> Renderer::render(const Picture& source, int frame) {
     Picture output(source.width, source.height, source.fileChannels);
     output.format = source.format;
     output.compression = source.compression;
+    // The effect's output holds its colour as the source did.
+    output.image.premultiplication = source.image.premultiplication;
     host::RenderRequest request;
     request.time = frame;
     request.source = const_cast<host::Image*>(&source.image);  // the host hands it to the effect read-only

@@ -223,6 +223,85 @@ TEST_F(RenderCli, ListShowsEveryGroupInPageOrder) {
     EXPECT_NE(r.out.find("Mono - Noir Night"), std::string::npos);
 }
 
+// Raw RGBA values of a file with alpha, as stored: neither premultiplied nor divided.
+std::vector<float> readStored(const fs::path& file) {
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(file.string(), &config);
+    if (!in) return {};
+    const OIIO::ImageSpec layout = in->spec_dimensions(0);
+    std::vector<float> pixels(static_cast<size_t>(layout.width) * layout.height * 4);
+    in->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, pixels.data());
+    return pixels;
+}
+
+void writeRgba(const fs::path& file, int width, int height, const std::vector<float>& rgba, bool straight) {
+    auto out = OIIO::ImageOutput::create(file.string());
+    const bool png = file.extension() == ".png";
+    OIIO::ImageSpec layout(width, height, 4, png ? OIIO::TypeDesc::UINT16 : OIIO::TypeDesc::FLOAT);
+    layout.alpha_channel = 3;
+    if (straight) layout.attribute("oiio:UnassociatedAlpha", 1);
+    ASSERT_TRUE(out && out->open(file.string(), layout) && out->write_image(OIIO::TypeDesc::FLOAT, rgba.data()));
+    out->close();
+}
+
+// The same picture stored as a straight-alpha PNG and as a premultiplied EXR is
+// the same graded colour: each file's own convention is read and written, and
+// colour under alpha 0 is kept where the format keeps it.
+TEST_F(RenderCli, StraightAndPremultipliedFilesGradeToTheSameColour) {
+    constexpr int kWidth = 8, kHeight = 2;
+    const float alphas[kWidth] = {0.0f, 1.0f, 0.25f, 0.5f, 0.75f, 0.1f, 0.9f, 0.25f};
+    std::vector<float> straight(kWidth * kHeight * 4), premultiplied(straight.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            float* s = &straight[(y * kWidth + x) * 4];
+            float* p = &premultiplied[(y * kWidth + x) * 4];
+            // Row 0 the colour of the melt comparison everywhere, row 1 a spread.
+            const float c[3] = {y ? 0.1f + 0.1f * x : 0.8f, y ? 0.7f - 0.05f * x : 0.6f, y ? 0.5f : 0.4f};
+            for (int k = 0; k < 3; ++k) {
+                s[k] = c[k];
+                p[k] = c[k] * alphas[x];
+            }
+            s[3] = p[3] = alphas[x];
+        }
+    writeRgba(path("in.png"), kWidth, kHeight, straight, true);
+    writeRgba(path("in.exr"), kWidth, kHeight, premultiplied, false);
+    const std::string grade = " --set contrast=50 --set 'look=Film - Warm Print'";
+    ASSERT_EQ(run(q(path("in.png")) + " " + q(path("out.png")) + grade).status, 0);
+    ASSERT_EQ(run(q(path("in.exr")) + " " + q(path("out.exr")) + grade).status, 0);
+    const std::vector<float> png = readStored(path("out.png")), exr = readStored(path("out.exr"));
+    ASSERT_EQ(png.size(), straight.size());
+    ASSERT_EQ(exr.size(), straight.size());
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const float a = alphas[i % kWidth];
+        EXPECT_NEAR(png[i * 4 + 3], a, 1e-4f);
+        EXPECT_EQ(exr[i * 4 + 3], a);
+        if (a == 0.0f) {
+            // Colour under alpha 0: graded like the same colour beside it at alpha 1 (row 0).
+            for (int k = 0; i < kWidth && k < 3; ++k) EXPECT_NEAR(png[i * 4 + k], png[(i + 1) * 4 + k], 2e-4f) << k;
+            continue;
+        }
+        // Within the 16-bit quantisation of the PNG input and output.
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(png[i * 4 + k], exr[i * 4 + k] / a, 1e-3f) << "pixel " << i << " " << k;
+    }
+
+    // MLT hands the same PNG to the effect as straight RGBA; with contrast 50 its
+    // 16-bit output at alpha 0.25 is 57112, 42834, 28556.
+    ASSERT_EQ(run(q(path("in.png")) + " " + q(path("contrast.png")) + " --set contrast=50").status, 0);
+    const std::vector<float> contrast = readStored(path("contrast.png"));
+    ASSERT_EQ(contrast.size(), straight.size());
+    const float melt[3] = {57112.0f, 42834.0f, 28556.0f};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(contrast[2 * 4 + k] * 65535.0f, melt[k], 1.0f) << k;
+
+    // A file that says straight while holding premultiplied colour is told with --alpha.
+    writeRgba(path("lying.png"), kWidth, kHeight, premultiplied, true);
+    ASSERT_EQ(run(q(path("lying.png")) + " " + q(path("fixed.exr")) + grade + " --alpha premultiplied").status, 0);
+    const std::vector<float> fixed = readStored(path("fixed.exr"));
+    ASSERT_EQ(fixed.size(), exr.size());
+    for (size_t i = 0; i < fixed.size(); ++i) EXPECT_NEAR(fixed[i], exr[i], 1e-3f) << i;
+    EXPECT_EQ(run(q(path("in.png")) + " " + q(path("bad.png")) + " --alpha associated").status, 2);
+}
+
 TEST_F(RenderCli, ContactSheetHasOneTilePerOption) {
     const fs::path in = makePicture("in.exr", 64, 32);
     ASSERT_EQ(run(q(in) + " " + q(path("sheet.png")) + " --contact-sheet lens --tile-width 64").status, 0);
