@@ -1,0 +1,44 @@
+# Fails unless the module imports from Windows' own DLLs only (no MinGW runtime:
+# libstdc++-6, libgcc_s_seh-1, libwinpthread-1 are not on a user's machine) and
+# exports exactly the two OpenFX entry points.
+#
+#   cmake -DOBJDUMP=<objdump for PE files> -DMODULE=<KestrelHue.ofx> -P check_module.cmake
+execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${MODULE}")
+endif()
+
+# Windows system DLLs a module of ours may import; anything else needs a reason.
+set(system KERNEL32.dll USER32.dll msvcrt.dll ADVAPI32.dll ntdll.dll)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${listing}")
+if(NOT imports)
+  message(FATAL_ERROR "no import table found in ${MODULE}")
+endif()
+set(foreign)
+foreach(line IN LISTS imports)
+  string(REGEX REPLACE "^DLL Name: *" "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  message(STATUS "imports ${dll}")
+  list(FIND system "${dll}" at)
+  if(at EQUAL -1)
+    list(APPEND foreign "${dll}")
+  endif()
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${MODULE} imports DLLs that are not Windows' own: ${foreign}")
+endif()
+
+# The name table of the export directory: "[   0] Name" lines after its heading.
+string(FIND "${listing}" "[Ordinal/Name Pointer] Table" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no export name table found in ${MODULE}")
+endif()
+string(SUBSTRING "${listing}" ${at} -1 table)
+string(REGEX MATCH "Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)+)" table "${table}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" names "${CMAKE_MATCH_1}")
+list(TRANSFORM names REPLACE "^\\[ *[0-9]+\\] " "")
+list(SORT names)
+message(STATUS "exports ${names}")
+if(NOT names STREQUAL "OfxGetNumberOfPlugins;OfxGetPlugin")
+  message(FATAL_ERROR "${MODULE} exports ${names}, not OfxGetNumberOfPlugins and OfxGetPlugin alone")
+endif()
