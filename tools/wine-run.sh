@@ -17,4 +17,8 @@ if [ ! -f "$prefix/system.reg" ]; then
     wineserver --wait
   ) 9>"$prefix.lock"
 fi
+# Start the prefix's server here, away from the program's output: a server that the
+# program started would keep its standard output and error open, and whoever reads
+# them (ctest) would wait for the server to exit. One already running stays.
+wineserver </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -346,6 +346,13 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
         // Settings and pixels stray independently: in-range settings meet NaN and
         // infinite pixels too.
         const Spread settings = rng.chance(0.3) ? Spread::Wild : Spread::InRange;
+#ifdef _WIN32
+        // The Windows C library's NaNs are positive where glibc's and the vector units'
+        // are negative (a sign that kh_signed puts back), and its sinf and cosf drift
+        // past |x| of about 1e10: out-of-range settings reach both, so there the scalar
+        // reference is not the Linux one. In range, every pixel counts here too.
+        if (settings == Spread::Wild) continue;
+#endif
         KHParams p = randomParams(rng, knobs, settings);
         applyOverlay(overlay, p, rng);
         const int32_t w = s.size.width, h = s.size.height;
