@@ -10,6 +10,7 @@ packages=(
   libopenimageio-dev openimageio-tools
   ffmpeg opencolorio-tools   # readers the baked .cube LUTs are checked with
   libxsimd-dev
+  mingw-w64 wine wine64
   fonts-dejavu-core
 )
 for arg in "$@"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a Release tree
-# (out/release), then a tree with AddressSanitizer and UndefinedBehaviorSanitizer
-# (out/sanitize). KH_JOBS sets the parallelism (default: every CPU).
+# Installs what is missing, then builds and runs every test: a Release tree
+# (out/release), the Windows x64 tree tested under wine (out/win64), then a tree
+# with AddressSanitizer and UndefinedBehaviorSanitizer (out/sanitize). KH_JOBS
+# sets the parallelism (default: every CPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -10,6 +11,20 @@ jobs="${KH_JOBS:-$(nproc)}"
 cmake -S . -B out/release -DCMAKE_BUILD_TYPE=Release
 cmake --build out/release -j"$jobs"
 ctest --test-dir out/release -j"$jobs" --output-on-failure
+
+# The Windows x64 module, cross-built with MinGW-w64 and tested under wine against
+# the Linux tree above; the tree also assembles the release archive.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  cmake -S . -B out/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DKH_LINUX_TREE="$PWD/out/release"
+  cmake --build out/win64 -j"$jobs"
+  ctest --test-dir out/win64 -j"$jobs" --output-on-failure
+elif [ -n "${CI:-}" ]; then
+  echo "tools/test.sh: no x86_64-w64-mingw32-g++-posix (Debian package mingw-w64): CI must test the Windows module" >&2
+  exit 1
+else
+  echo "tools/test.sh: SKIPPED the Windows module: no x86_64-w64-mingw32-g++-posix (Debian package mingw-w64)" >&2
+fi
 
 cmake -S . -B out/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKH_SANITIZE=ON -DKH_BUILD_BENCH=OFF
 cmake --build out/sanitize -j"$jobs"
