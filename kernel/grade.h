@@ -49,6 +49,15 @@ inline bool kh_depends_on_frame(const KHParams& p) {
     return p.grain > 0.0f || dustMoves;
 }
 
+// True when a render reads the film-stock block: a negative and print pair that
+// names a table, at a film blend above 0, in a view that reaches the stage.
+inline bool kh_reads_stocks(const KHParams& p) {
+    if (kh_passes_through(p) || kh_is_matte_view(p)) return false;
+    // The stage's own switch, NaN blend included.
+    if (p.negativeStock <= kNegativeOff || p.filmMix <= 0.0f) return false;
+    return kh_stock_table(p.negativeStock, p.printStock) >= 0;
+}
+
 // The parameters that kh_depends_on_frame reads, by script name.
 inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master", "view", "grain",
                                                             "dustAmount", "dustOpacity", "dustSpeed"};

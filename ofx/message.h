@@ -13,4 +13,8 @@ namespace OFX {
 // message suite. Never throws.
 OfxStatus postHostMessage(const char* messageType, const char* messageId, const std::string& text) noexcept;
 
+// The same for one effect instance, which hosts show beside that effect.
+OfxStatus postInstanceMessage(OfxImageEffectHandle effect, const char* messageType, const char* messageId,
+                              const std::string& text) noexcept;
+
 }  // namespace OFX

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <new>
 
 #include "kernel/grade.h"
 #include "ofx/exception.h"
+#include "ofx/message.h"
 #include "plugin/about.h"
 #include "plugin/processor.h"
 #include "resources/resources.h"
@@ -69,8 +73,11 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
     processor.premultiplied = source->getPreMultiplication() == OFX::eImagePreMultiplied;
 
-    // A missing film-stock block fails the render here, before any band writes a pixel.
-    stockData();
+    // Only a render that grades through a stock table needs the block. One that
+    // cannot load it fails here, before any band writes a pixel, and says why.
+    const OfxRectI& window = args.renderWindow;
+    const bool writesPixels = window.x2 > window.x1 && window.y2 > window.y1;
+    if (writesPixels && kh_reads_stocks(processor.params)) processor.stocks = loadStocks();
 
     // Rows are source row bytes / 4 floats apart, a negative count for top-down rows.
     const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
@@ -117,6 +124,22 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, w, h, processor.frame};
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     processor.process();
+}
+
+const float* KestrelHue::loadStocks() {
+    try {
+        return stockData().data();
+    } catch (const std::runtime_error& e) {
+        std::string text = e.what();
+        try {
+            text += ": " + (std::filesystem::u8path(resourcePath()) / "stocks.bin").u8string();
+        } catch (const std::exception&) {
+            // The message already says the module could not be found.
+        }
+        OFX::postInstanceMessage(getHandle(), kOfxMessageError, "KestrelHueStockData", text);
+        OFX::throwSuiteStatusException(kOfxStatFailed);
+    }
+    return nullptr;
 }
 
 bool KestrelHue::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& clip, double& time) {

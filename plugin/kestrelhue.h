@@ -18,6 +18,9 @@ public:
     KHParams parameters(double time);
 
 private:
+    // The film-stock block; on failure the host is told why and the render fails.
+    const float* loadStocks();
+
     OFX::Clip* sourceClip;
     OFX::Clip* outputClip;
 };

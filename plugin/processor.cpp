@@ -1,7 +1,5 @@
 #include "plugin/processor.h"
 
-#include "resources/resources.h"
-
 namespace {
 
 // Pixels a row is cut into when it must be made straight first: small enough
@@ -34,9 +32,6 @@ void premultiply(int32_t count, const float* source, float* out) {
 Processor::~Processor() = default;
 
 void Processor::multiThreadProcessImages(OfxRectI band) {
-    // Loaded on the render thread before the bands start; this returns at once.
-    const float* stocks = stockData().data();
-
     const OfxRectI& bounds = sourceImage->getBounds();
     const KHFrame f{&params, &prepared, source, stocks, width, height, frame};
 

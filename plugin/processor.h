@@ -28,6 +28,8 @@ public:
     // The source holds colour premultiplied by alpha: rows are graded straight
     // and premultiplied again; pixels of alpha 0 or NaN come back as they were.
     bool premultiplied = false;
+    // The film-stock block, loaded only for renders that read it; else null.
+    const float* stocks = nullptr;
 };
 
 // Measures the whole source once for the neighbourhood stages: decoded into

@@ -67,6 +67,11 @@ std::unique_ptr<std::vector<float>> readStockFile(const std::string& folder) {
     std::ifstream file(fs::u8path(folder) / "stocks.bin", std::ios::binary);
     file.read(reinterpret_cast<char*>(block->data()), static_cast<std::streamsize>(kStockBytes));
     if (!file) throw std::runtime_error("KestrelHue stock data missing");
+    // A file of the right size can still hold anything. Every entry is a colour near
+    // [0, 1]; one that is not a number or far outside would spoil every pixel graded
+    // through its table.
+    for (float v : *block)
+        if (!(v >= -kStockValueLimit && v <= kStockValueLimit)) throw std::runtime_error("KestrelHue stock data damaged");
     return block;
 }
 

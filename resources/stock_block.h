@@ -12,7 +12,8 @@
 // Reads the first kStockBytes of <folder>/stocks.bin (folder in UTF-8) in one
 // read into a new block. Bytes after them are not read. Throws
 // std::runtime_error("KestrelHue stock data missing") when the file cannot be
-// opened, is shorter or fails to read.
+// opened, is shorter or fails to read, and "KestrelHue stock data damaged" when
+// a value is not a number or beyond kStockValueLimit.
 std::unique_ptr<std::vector<float>> readStockFile(const std::string& folder);
 
 // A block loaded on first use. Concurrent first callers wait for the one load;

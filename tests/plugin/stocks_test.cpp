@@ -48,13 +48,27 @@ TEST_F(BundleCopy, RenderFailsWithoutStockDataAndTheNextRenderLoadsIt) {
         return status;
     };
 
+    // Renders that read no stock table never need the file, nor does an empty window.
+    EXPECT_EQ(render(), kOfxStatOK) << "defaults";
+    instance->setChoice("negativeStock", "Vision3 250D");
+    kh::host::RenderRequest empty = request(&source, &output);
+    empty.window = OfxRectI{10, 10, 10, 20};
+    EXPECT_EQ(instance->render(empty), kOfxStatOK) << "empty window";
+    EXPECT_TRUE(host.messages().empty());
+    output.storage() = before;
+
     EXPECT_EQ(render(), kOfxStatFailed) << "file missing";
     EXPECT_TRUE(output.storage() == before) << "a failed render wrote pixels";
+    // The host is told what failed and where the file should be.
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].type, kOfxMessageError);
+    EXPECT_EQ(host.messages()[0].text, "KestrelHue stock data missing: " + stocks().u8string());
 
     fs::copy_file(builtStocks(), stocks());
     fs::resize_file(stocks(), fs::file_size(stocks()) - 1);
     EXPECT_EQ(render(), kOfxStatFailed) << "file one byte short";
     EXPECT_TRUE(output.storage() == before) << "a failed render wrote pixels";
+    ASSERT_EQ(host.messages().size(), 2u);
 
     // The same loaded module tries again once the whole file is there.
     fs::remove(stocks());

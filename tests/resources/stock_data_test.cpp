@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Float i of the test block: i / 2^20, exact, unique and within the sound range.
+float entry(size_t i) { return std::ldexp(static_cast<float>(i), -20); }
 
 // A scratch folder whose name needs both UTF-8 conversions to survive.
 class StockFolder : public ::testing::Test {
@@ -32,12 +37,13 @@ protected:
 
     std::string folder() const { return folder_.u8string(); }
 
-    // Writes stocks.bin of `bytes` bytes: float i holds i (exact below 2^24), any tail is 0xEE.
-    void writeStocks(size_t bytes) const {
+    // Writes stocks.bin of `bytes` bytes: float i holds entry(i), any tail is 0xEE;
+    // `damage` replaces one float.
+    void writeStocks(size_t bytes, size_t damagedAt = SIZE_MAX, float damage = 0.0f) const {
         std::vector<unsigned char> data(bytes, 0xEE);
         const size_t floats = std::min(bytes, kStockBytes) / sizeof(float);
         for (size_t i = 0; i < floats; ++i) {
-            const float v = static_cast<float>(i);
+            const float v = i == damagedAt ? damage : entry(i);
             std::memcpy(&data[i * sizeof(float)], &v, sizeof v);
         }
         std::ofstream(folder_ / "stocks.bin", std::ios::binary)
@@ -62,6 +68,20 @@ TEST_F(StockFolder, FileOneByteShortIsMissingData) {
     EXPECT_EQ(loadError(block), "KestrelHue stock data missing");
 }
 
+// A file of the right size full of what no colour table holds would turn every
+// pixel graded through it into NaN or a huge value.
+TEST_F(StockFolder, ValuesNoTableHoldsAreDamagedData) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e20f, -kStockValueLimit * 1.01f}) {
+        writeStocks(kStockBytes, kStockFloats - 1, bad);
+        StockBlock block([this] { return folder(); });
+        EXPECT_EQ(loadError(block), "KestrelHue stock data damaged") << bad;
+    }
+    writeStocks(kStockBytes, 7, -kStockValueLimit);
+    StockBlock block([this] { return folder(); });
+    EXPECT_EQ(block.get()[7], -kStockValueLimit) << "the limit itself is sound";
+}
+
 TEST_F(StockFolder, LongerFileLoadsItsFirstBlockAndIgnoresTheTail) {
     writeStocks(kStockBytes + 4);
     StockBlock block([this] { return folder(); });
@@ -69,8 +89,8 @@ TEST_F(StockFolder, LongerFileLoadsItsFirstBlockAndIgnoresTheTail) {
     ASSERT_EQ(data.size(), kStockFloats);
     ASSERT_EQ(data.size() * sizeof(float), size_t{52728000});
     EXPECT_EQ(data.front(), 0.0f);
-    EXPECT_EQ(data[kStockFloats / 2], static_cast<float>(kStockFloats / 2));
-    EXPECT_EQ(data.back(), static_cast<float>(kStockFloats - 1));
+    EXPECT_EQ(data[kStockFloats / 2], entry(kStockFloats / 2));
+    EXPECT_EQ(data.back(), entry(kStockFloats - 1));
 }
 
 TEST_F(StockFolder, FailedLoadsKeepNothingAndTheNextCallRetries) {
@@ -84,7 +104,7 @@ TEST_F(StockFolder, FailedLoadsKeepNothingAndTheNextCallRetries) {
     EXPECT_EQ(loadError(block), "KestrelHue stock data missing");
     writeStocks(kStockBytes);
     const std::vector<float>* loaded = &block.get();
-    EXPECT_EQ(loaded->back(), static_cast<float>(kStockFloats - 1));
+    EXPECT_EQ(loaded->back(), entry(kStockFloats - 1));
     EXPECT_EQ(attempts, 3);
     // Once loaded, later calls neither look for the folder nor read again.
     fs::remove(folder_ / "stocks.bin");
@@ -116,7 +136,7 @@ TEST_F(StockFolder, ConcurrentFirstCallersWaitForOneLoad) {
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(seen[t], seen[0]) << t;
     }
-    EXPECT_EQ(seen[0]->back(), static_cast<float>(kStockFloats - 1));
+    EXPECT_EQ(seen[0]->back(), entry(kStockFloats - 1));
 }
 
 #ifdef __linux__
