@@ -42,3 +42,15 @@ message(STATUS "exports ${names}")
 if(NOT names STREQUAL "OfxGetNumberOfPlugins;OfxGetPlugin")
   message(FATAL_ERROR "${MODULE} exports ${names}, not OfxGetNumberOfPlugins and OfxGetPlugin alone")
 endif()
+
+# Win64 keeps the stack aligned to 16 bytes only: an aligned move of a 32- or
+# 64-byte vector to or from memory may fault on a spill slot. The toolchain has
+# the assembler write them all as unaligned moves; none may be left.
+execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${MODULE}"
+                COMMAND grep -E "vmov(aps|apd|dqa|dqa32|dqa64)[ \t].*(%[yz]mm[0-9]+.*\\(|\\(.*%[yz]mm[0-9]+)"
+                OUTPUT_VARIABLE aligned RESULT_VARIABLE status)
+if(aligned)
+  string(SUBSTRING "${aligned}" 0 600 shown)
+  message(FATAL_ERROR "${MODULE} moves wide vectors with aligned moves (built without -muse-unaligned-vector-move?):\n${shown}")
+endif()
+message(STATUS "no aligned 32- or 64-byte vector moves to or from memory")
