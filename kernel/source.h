@@ -22,7 +22,23 @@ bool consecutive(const xsimd::batch<int32_t, A>& x, int32_t n) {
     return first >= 0 && first + static_cast<int32_t>(I::size) <= n && xsimd::all(x == kh_lane_index(I(first)));
 }
 
+// Whether the tap at offset (dx, dy) from the pixels at (x, y) reads those
+// pixels themselves once clamped into the image.
+template <class I>
+auto ownTap(I x, int32_t y, int32_t dx, int32_t dy, int32_t width, int32_t height) {
+    using L = decltype(kh_to_float(x));
+    if (clamp(y + dy, height) != y) return KHMask<L>(false);
+    return kh_to_float(clamp(x + I(dx), width)) == kh_to_float(x);
+}
+
 }  // namespace KHSampling
+
+// Whether a value, or every channel of a colour, is finite: x - x is exactly 0
+// for finite x and NaN otherwise.
+template <class L>
+KHMask<L> kh_finite(L v) { return v - v == L(0.0f); }
+template <class L>
+KHMask<L> kh_finite(const KHRgb<L>& c) { return (c.x - c.x) + (c.y - c.y) + (c.z - c.z) == L(0.0f); }
 
 struct KHSource {
     KHTex r, g, b;

@@ -44,7 +44,14 @@ KHRgb<L> kh_lens(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
 
     L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
     for (int32_t i = 0; i < kLensSamples; ++i) {
-        const KHRgb<L> s = src.linearAt(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
+        KHRgb<L> s = src.linearAt(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
+        // A damaged sample lights nothing around it; only its own pixel still reads it.
+        const KHMask<L> finite = kh_finite(s);
+        if (!kh_all(finite)) {
+            const KHMask<L> keep =
+                finite | KHSampling::ownTap(x, y, taps.dx[i], taps.dy[i], src.width(), src.height());
+            s = kh_select(keep, s, KHRgb<L>{L(0.0f), L(0.0f), L(0.0f)});
+        }
         meanR = meanR + s.x * L(kSampleWeight);
         meanG = meanG + s.y * L(kSampleWeight);
         meanB = meanB + s.z * L(kSampleWeight);

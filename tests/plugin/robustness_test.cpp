@@ -194,3 +194,53 @@ TEST(PluginRobustness, EmptyBoundsRenderNothing) {
 
 }  // namespace
 }  // namespace kh::test
+
+namespace kh::test {
+namespace {
+
+// One damaged pixel stays one damaged pixel: lens light and glow read it as
+// nothing, exactly as a black pixel, and it still goes through its own chain.
+TEST(PluginRobustness, ADamagedPixelDoesNotSpreadThroughTheNeighbourhoodStages) {
+    struct Case {
+        const char* space;
+        int x, y;
+        float value;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{"Rec.709 Gamma 2.4", 20, 9, std::numeric_limits<float>::quiet_NaN()},
+                          {"Linear Rec.709", 0, 0, inf},
+                          {"sRGB", 47, 5, -inf},
+                          {"DaVinci Wide Gamut / Intermediate", 33, 17, inf}};
+    for (const Case& c : cases) {
+        Loaded l = load();
+        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+        l.instance->setValue("radius", 6);
+        l.instance->setChoice("space", c.space);
+        const OfxRectI bounds{0, 0, 48, 24};
+        Image damaged = picture(bounds), black = picture(bounds);
+        damaged.floatPixel(c.x, c.y)[0] = c.value;
+        for (int k = 0; k < 3; ++k) black.floatPixel(c.x, c.y)[k] = 0.0f;
+        Image out = picture(bounds), expected = picture(bounds);
+        host::RenderRequest r;
+        r.time = 4;
+        r.source = &black;
+        r.output = &expected;
+        ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+        r.source = &damaged;
+        r.output = &out;
+        ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+        for (int y = bounds.y1; y < bounds.y2; ++y)
+            for (int x = bounds.x1; x < bounds.x2; ++x) {
+                const float* o = out.floatPixel(x, y);
+                if (x == c.x && y == c.y) {
+                    EXPECT_FALSE(std::isfinite(o[0])) << c.space << ": the damaged pixel itself";
+                    continue;
+                }
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(bits(o[k]), bits(expected.floatPixel(x, y)[k])) << c.space << " at " << x << "," << y;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace kh::test
