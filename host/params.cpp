@@ -1,6 +1,7 @@
 #include "host/params.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -163,6 +164,19 @@ void Param::setString(const std::string& value) {
 
 // ---- Suite work --------------------------------------------------------------------
 
+namespace {
+
+// A stored value as the whole number an integer get hands out: truncated, held
+// at the int range, NaN as 0, where a plain conversion would be undefined.
+int wholeNumber(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 OfxStatus Param::suiteGet(double time, va_list ap) const {
     if (!instance_ || shape_.count == 0) return kOfxStatErrBadHandle;
     if (shape_.string) {
@@ -177,7 +191,7 @@ OfxStatus Param::suiteGet(double time, va_list ap) const {
         if (shape_.integer) {
             int* out = va_arg(ap, int*);
             if (!out) return kOfxStatErrValue;
-            *out = static_cast<int>(v[i]);
+            *out = wholeNumber(v[i]);
         } else {
             double* out = va_arg(ap, double*);
             if (!out) return kOfxStatErrValue;

@@ -20,6 +20,13 @@ bool isFloatRGBA(const OFX::Image& image) {
     return image.getPixelDepth() == OFX::eBitDepthFloat && image.getPixelComponents() == OFX::ePixelComponentRGBA;
 }
 
+// Float pixels are read as floats: rows whose bytes or start do not fall on a
+// float would be read from the wrong place, or misaligned.
+bool floatAligned(const OFX::Image& image) {
+    return image.getRowBytes() % static_cast<int>(sizeof(float)) == 0 &&
+           reinterpret_cast<uintptr_t>(image.getPixelData()) % alignof(float) == 0;
+}
+
 bool sameBounds(const OfxRectI& a, const OfxRectI& b) {
     return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
@@ -51,6 +58,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         if (!image->getPixelData() && b.x2 > b.x1 && b.y2 > b.y1) OFX::throwSuiteStatusException(kOfxStatFailed);
     }
     if (!isFloatRGBA(*source) || !isFloatRGBA(*output)) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
+    if (!floatAligned(*source) || !floatAligned(*output)) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
     const OfxRectI& bounds = source->getBounds();
     if (!sameBounds(bounds, output->getBounds())) OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
     // An image wider or taller than a 32-bit count cannot be addressed by the kernel, and

@@ -81,6 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
                       kOfxStatErrUnsupported}),
     [](const ::testing::TestParamInfo<RenderRefusal>& info) { return std::string(info.param.name); });
 
+// Float rows whose bytes are not whole floats cannot be read as floats.
+TEST(OddRowBytes, FloatImagesWithRowsOffTheFloatGridAreRefused) {
+    for (const bool source : {true, false})
+        for (const int padding : {1, 2, 3}) {
+            Loaded l = load();
+            Image in(kBounds, F, RGBA, RowOrder::BottomUp, source ? padding : 0);
+            Image out(kBounds, F, RGBA, RowOrder::TopDown, source ? 0 : padding);
+            // Filled only where its rows fall on floats: a misaligned float store is undefined.
+            if (!source) fillPicture(in);
+            fillSentinel(out);
+            const std::vector<unsigned char> before = out.storage();
+            l.host->resetTrace();
+            EXPECT_EQ(l.instance->render(request(&in, &out)), kOfxStatErrUnsupported) << source << padding;
+            EXPECT_TRUE(out.storage() == before);
+            expectAllReleased(l.host->trace());
+        }
+}
+
 TEST(Render, AcceptedFrameFetchesAndReleasesBothImagesOnce) {
     Loaded l = load();
     Image source = picture(kBounds);

@@ -25,7 +25,9 @@ std::vector<double> randomValue(Random& rng, const host::ParamInfo& p) {
     if (p.kind == "choice") {
         const int n = static_cast<int>(p.options.size());
         if (rng.chance(0.6)) return {double(rng.below(n))};
-        return {double(rng.pick({-1, -2, n, n + 1, 1000, INT_MAX, INT_MIN}))};
+        // Stored numbers no option has, and numbers no whole number is.
+        if (rng.chance(0.8)) return {double(rng.pick({-1, -2, n, n + 1, 1000, INT_MAX, INT_MIN}))};
+        return {rng.pick({kNaN, kInf, -kInf, 1e300, -1e300, 2.5})};
     }
     if (p.kind == "boolean") return {double(rng.pick({0, 1, 2, -1, INT_MAX, INT_MIN}))};
     const double lo = p.min.empty() ? 0.0 : p.min[0], hi = p.max.empty() ? 1.0 : p.max[0];
