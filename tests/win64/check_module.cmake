@@ -1,6 +1,7 @@
 # Fails unless the module imports from Windows' own DLLs only (no MinGW runtime:
-# libstdc++-6, libgcc_s_seh-1, libwinpthread-1 are not on a user's machine) and
-# exports exactly the two OpenFX entry points.
+# libstdc++-6, libgcc_s_seh-1, libwinpthread-1 are not on a user's machine), shows
+# its about box through MessageBoxW, exports exactly the two OpenFX entry points
+# and moves no wide vector with an aligned move.
 #
 #   cmake -DOBJDUMP=<objdump for PE files> -DMODULE=<KestrelHue.ofx> -P check_module.cmake
 execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -26,6 +27,18 @@ foreach(line IN LISTS imports)
 endforeach()
 if(foreign)
   message(FATAL_ERROR "${MODULE} imports DLLs that are not Windows' own: ${foreign}")
+endif()
+
+# The about box: MessageBoxW of USER32, behind the seam the tests capture.
+string(FIND "${listing}" "DLL Name: USER32.dll" at)
+set(user32 "")
+if(NOT at EQUAL -1)
+  string(SUBSTRING "${listing}" ${at} -1 user32)
+  string(FIND "${user32}" "\n\n" end)
+  string(SUBSTRING "${user32}" 0 ${end} user32)
+endif()
+if(NOT user32 MATCHES "[ \t]MessageBoxW\n|[ \t]MessageBoxW$")
+  message(FATAL_ERROR "${MODULE} does not import MessageBoxW from USER32.dll")
 endif()
 
 # The name table of the export directory: "[   0] Name" lines after its heading.
