@@ -9,12 +9,18 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 # No Mono or Gecko: their installers would ask for a download.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$prefix/system.reg" ]; then
+# The mark is left once the set-up has finished: the prefix's own files appear
+# while it runs.
+ready="$prefix/kestrelhue-ready"
+if [ ! -f "$ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    [ -f "$prefix/system.reg" ] || wineboot --init >/dev/null 2>&1
-    wineserver --wait
+    if [ ! -f "$ready" ]; then
+      wineboot --init </dev/null >/dev/null 2>&1
+      wineserver --wait
+      touch "$ready"
+    fi
   ) 9>"$prefix.lock"
 fi
 # Start the prefix's server here, away from the program's output: a server that the
