@@ -347,10 +347,10 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
         // infinite pixels too.
         const Spread settings = rng.chance(0.3) ? Spread::Wild : Spread::InRange;
 #ifdef _WIN32
-        // The Windows C library's NaNs are positive where glibc's and the vector units'
-        // are negative (a sign that kh_signed puts back), and its sinf and cosf drift
-        // past |x| of about 1e10: out-of-range settings reach both, so there the scalar
-        // reference is not the Linux one. In range, every pixel counts here too.
+        // The Windows C library's sinf and cosf reduce huge angles inexactly (past
+        // about 1e10 radians they answer another angle), and out-of-range hue settings
+        // reach such angles: there the scalar reference is not the Linux one. In range,
+        // every pixel counts here too.
         if (settings == Spread::Wild) continue;
 #endif
         KHParams p = randomParams(rng, knobs, settings);
