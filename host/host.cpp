@@ -447,6 +447,31 @@ OfxStatus Instance::render(const RenderRequest& r) {
     const Image* frame = r.output ? r.output : r.source;
     const OfxRectI window = r.window ? *r.window : frame ? frame->bounds() : OfxRectI{0, 0, 0, 0};
 
+    // What a caching host keys a frame by: the time only when the effect says it matters.
+    std::string cacheKey;
+    if (host.options().cacheFrames && r.source && r.output) {
+        const auto add = [&](const void* bytes, size_t n) { cacheKey.append(static_cast<const char*>(bytes), n); };
+        add(r.source->storage().data(), r.source->storage().size());
+        for (const auto& p : effect_->params.all()) {
+            if (p->shape().string || p->shape().count == 0) continue;
+            const std::vector<double> v = p->valueAt(r.time);
+            cacheKey += p->name();
+            add(v.data(), v.size() * sizeof(double));
+        }
+        const int box[4] = {window.x1, window.y1, window.x2, window.y2};
+        add(box, sizeof box);
+        add(r.renderScale, sizeof r.renderScale);
+        if (preferences_.frameVarying) add(&r.time, sizeof r.time);
+        const auto cached = frameCache_.find(cacheKey);
+        if (cached != frameCache_.end() && cached->second.size() == r.output->storage().size()) {
+            r.output->storage() = cached->second;
+            host.record([](Trace& t) { ++t.framesFromCache; });
+            if (source) source->image = nullptr;
+            if (output) output->image = nullptr;
+            return kOfxStatOK;
+        }
+    }
+
     OfxStatus st = kOfxStatOK;
     auto sequenceArgs = [&](const char* what) {
         auto s = argSet(&host, what);
@@ -491,6 +516,7 @@ OfxStatus Instance::render(const RenderRequest& r) {
         c->fetched.clear();
         c->image = nullptr;
     }
+    if (!cacheKey.empty() && st == kOfxStatOK) frameCache_[cacheKey] = r.output->storage();
     return st;
 }
 

@@ -46,6 +46,10 @@ struct Options {
     std::vector<std::string> contexts = {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral,
                                          kOfxImageEffectContextGenerator, kOfxImageEffectContextTransition};
     bool describeTwice = false;  // some hosts send Describe twice on the same descriptor
+    // As editing hosts do: a frame of the same source pixels, parameter values and
+    // window is shown from the cache instead of rendered, unless the effect's clip
+    // preferences say that its output varies from frame to frame.
+    bool cacheFrames = false;
     OfxStatus messageReply = kOfxStatOK;
 };
 
@@ -64,6 +68,7 @@ struct Trace {
     std::vector<unsigned> multiThreadCalls;  // nThreads of each call
     long abortQuestions = 0;
     std::map<int, long> abortQuestionsByThread;  // by spawned thread index; -1 off the spawned threads
+    int framesFromCache = 0;                     // renders answered from Options::cacheFrames
     long abortQuestionsOnActionThread = 0;       // asked on the thread that delivered the action
 };
 
@@ -253,6 +258,7 @@ private:
     std::unique_ptr<Effect> effect_;
     bool alive_ = false;
     ClipPreferences preferences_;
+    std::map<std::string, std::vector<unsigned char>> frameCache_;  // output pixels by what they came from
 };
 
 // Loads a bundle through a default host and prints its record, description, clips and

@@ -79,6 +79,64 @@ TEST(ClipPreferences, TheOutputKeepsTheSourcesPremultiplication) {
     }
 }
 
+// A caching host shows a held frame again instead of rendering it: grain and
+// dust must still move, and a steady grade is shown from the cache.
+TEST(CachingHost, GrainKeepsMovingOnAStillAndASteadyGradeComesFromTheCache) {
+    for (const bool grain : {true, false}) {
+        host::Options options;
+        options.cacheFrames = true;
+        Loaded l = load(options);
+        l.instance->setChoice("look", "Film - Warm Print");
+        if (grain) l.instance->setValue("grain", 0.6);
+        if (grain) l.instance->setValue("dustAmount", 0.5);
+        ASSERT_EQ(l.instance->changed("grain"), kOfxStatOK);
+        Image still = picture({0, 0, 64, 36});
+        std::vector<std::vector<unsigned char>> frames;
+        for (int frame = 1; frame <= 5; ++frame) {
+            Image out(still.bounds(), Depth::Float, Components::RGBA, RowOrder::BottomUp);
+            host::RenderRequest r;
+            r.source = &still;
+            r.output = &out;
+            r.time = frame;
+            ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+            frames.push_back(out.storage());
+        }
+        const std::set<std::vector<unsigned char>> distinct(frames.begin(), frames.end());
+        EXPECT_EQ(distinct.size(), grain ? 5u : 1u) << grain;
+        EXPECT_EQ(l.host->trace().framesFromCache, grain ? 0 : 4) << grain;
+    }
+}
+
+// Hosts that start the effect afresh for every frame (load, describe, create,
+// render, destroy) get the frames of one long-lived instance.
+TEST(FreshInstancePerFrame, RendersTheFramesOfOneInstance) {
+    const auto settle = [](host::Instance& i) {
+        for (const auto& [name, value] : kEverythingOn) i.setValue(name, value);
+    };
+    Image still = picture({0, 0, 48, 27});
+    Loaded kept = load();
+    settle(*kept.instance);
+    for (int frame = 0; frame < 3; ++frame) {
+        Image a(still.bounds(), Depth::Float, Components::RGBA, RowOrder::BottomUp), b = a;
+        host::RenderRequest r;
+        r.source = &still;
+        r.time = frame;
+        r.output = &a;
+        ASSERT_EQ(kept.instance->render(r), kOfxStatOK);
+        host::Host host;
+        host::Plugin plugin(host, bundlePath());
+        ASSERT_EQ(plugin.load(), kOfxStatOK);
+        ASSERT_EQ(plugin.describe(), kOfxStatOK);
+        ASSERT_EQ(plugin.describeInContext(kOfxImageEffectContextFilter), kOfxStatOK);
+        std::unique_ptr<host::Instance> fresh = plugin.createInstance(kOfxImageEffectContextFilter);
+        settle(*fresh);
+        r.output = &b;
+        ASSERT_EQ(fresh->render(r), kOfxStatOK);
+        ASSERT_EQ(fresh->destroy(), kOfxStatOK);
+        EXPECT_TRUE(a.storage() == b.storage()) << "frame " << frame;
+    }
+}
+
 // A chart whose alpha ramps from 0 at the left to 1 at the right, with one NaN
 // alpha, stored premultiplied.
 Image premultipliedChart() {
