@@ -4,25 +4,24 @@
 # No Google Benchmark for MinGW in Debian; the benchmarks are Linux measurements.
 set(KH_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 
-# Header-only libraries of the build machine, seen by the cross compiler without
-# the rest of /usr/include (whose C library headers are glibc's, not Windows').
+# xsimd is header-only: the build machine's copy serves, seen by the cross compiler
+# without the rest of /usr/include (whose C library headers are glibc's).
 set(kh_host_headers "${CMAKE_BINARY_DIR}/host-headers")
-file(MAKE_DIRECTORY "${kh_host_headers}")
-foreach(header_dir xsimd)
-  find_path(kh_${header_dir}_root NAMES ${header_dir} PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-  if(kh_${header_dir}_root)
-    file(CREATE_LINK "${kh_${header_dir}_root}/${header_dir}" "${kh_host_headers}/${header_dir}" SYMBOLIC)
-  endif()
-endforeach()
-if(NOT kh_xsimd_root)
+find_path(KH_XSIMD_ROOT NAMES xsimd/xsimd.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KH_XSIMD_ROOT)
   message(FATAL_ERROR "xsimd headers not found in /usr/include (Debian package libxsimd-dev)")
 endif()
+file(MAKE_DIRECTORY "${kh_host_headers}")
+file(CREATE_LINK "${KH_XSIMD_ROOT}/xsimd" "${kh_host_headers}/xsimd" SYMBOLIC)
 include_directories(SYSTEM "${kh_host_headers}")
 
 # Test programs run under wine, in a prefix of this tree's own, set up once.
 find_program(KH_WINE wine)
 if(KH_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run.sh;${CMAKE_BINARY_DIR}/wine-prefix")
+elseif(KH_BUILD_TESTS)
+  message(WARNING "wine not found (Debian packages wine and wine64): the Windows tree builds no tests")
+  set(KH_BUILD_TESTS OFF)  # for this configure only: installing wine brings them back
 endif()
 
 # GoogleTest from the sources Debian ships with libgtest-dev, built by this compiler.
