@@ -23,16 +23,24 @@ void fill(Image& image) {
         }
 }
 
+// A filled 64 x 32 source, its output and the request that renders one into the other.
+struct SmallFrame {
+    Image source{OfxRectI{0, 0, 64, 32}};
+    Image output{OfxRectI{0, 0, 64, 32}};
+    kh::host::RenderRequest request;
+    SmallFrame() {
+        fill(source);
+        request.source = &source;
+        request.output = &output;
+    }
+};
+
 // Create, render a small frame, destroy: hosts that keep no instance between frames.
 void BM_InstancePerFrame(benchmark::State& state) {
     Host host;
     auto plugin = host.open(KH_BENCH_BUNDLE);
-    Image source({0, 0, 64, 32});
-    Image output({0, 0, 64, 32});
-    fill(source);
-    kh::host::RenderRequest request;
-    request.source = &source;
-    request.output = &output;
+    SmallFrame frame;
+    const kh::host::RenderRequest& request = frame.request;
     for (auto _ : state) {
         auto instance = plugin->createInstance();
         if (instance->render(request) != kOfxStatOK) state.SkipWithError("render failed");
@@ -47,12 +55,8 @@ BENCHMARK(BM_InstancePerFrame)->Unit(benchmark::kMicrosecond);
 void BM_WholeCyclePerFrame(benchmark::State& state) {
     Host host;
     auto resident = host.open(KH_BENCH_BUNDLE);
-    Image source({0, 0, 64, 32});
-    Image output({0, 0, 64, 32});
-    fill(source);
-    kh::host::RenderRequest request;
-    request.source = &source;
-    request.output = &output;
+    SmallFrame frame;
+    const kh::host::RenderRequest& request = frame.request;
     for (auto _ : state) {
         kh::host::Plugin plugin(host, KH_BENCH_BUNDLE);
         if (plugin.load() != kOfxStatOK || plugin.describe() != kOfxStatOK ||
