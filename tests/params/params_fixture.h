@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -68,7 +69,11 @@ private:
     // The host has loaded the module already: find that copy, never load another.
     static void* symbolOfLoaded(const std::string& path, const char* name) {
 #ifdef _WIN32
-        HMODULE module = GetModuleHandleA(path.c_str());
+        // The path is UTF-8; the narrow Windows calls would read it in the ANSI code page.
+        std::wstring wide(path.size() + 1, L'\0');
+        wide.resize(static_cast<size_t>(
+            std::max(0, MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), int(wide.size())))));
+        HMODULE module = GetModuleHandleW(wide.c_str());
         return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 #else
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
