@@ -1,7 +1,8 @@
-# Builds the release archive, unpacks it and checks what a user gets: one bundle
-# with both modules as built and one Resources folder, which each module's
-# platform loads and which describes itself the same on both; the licence, the
-# library notices and the install note with the two standard OpenFX folders.
+# Builds the release archive, unpacks it into a folder named outside ASCII and
+# checks what a user gets: one bundle with both modules as built and one
+# Resources folder, which each module's platform loads, describes the same and
+# renders a film stock from; the licence, the library notices and the install
+# note with the two standard OpenFX folders.
 #
 #   cmake -DBUILD_DIR=<Windows tree> -DARCHIVE=<zip> -DNAME=KestrelHue-<version> -DWORK=<folder>
 #         <the -D settings of compare.cmake but MODE> -P check_release.cmake
@@ -10,15 +11,17 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target kh_re
 if(NOT status EQUAL 0 OR NOT EXISTS "${ARCHIVE}")
   message(FATAL_ERROR "building the target kh_release failed")
 endif()
+# Unpacked where a user might: in a folder whose name is not ASCII.
+set(unpacked "${WORK}/Ωmega – 色彩")
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/unpacked")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${ARCHIVE}" WORKING_DIRECTORY "${WORK}/unpacked"
+file(MAKE_DIRECTORY "${unpacked}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${ARCHIVE}" WORKING_DIRECTORY "${unpacked}"
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${ARCHIVE}")
 endif()
 
-set(top "${WORK}/unpacked/${NAME}")
+set(top "${unpacked}/${NAME}")
 set(bundle "${top}/KestrelHue.ofx.bundle")
 file(GLOB_RECURSE entries RELATIVE "${top}" "${top}/*")
 list(SORT entries)
