@@ -1,5 +1,6 @@
 #include "cli/sequence.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,9 +21,13 @@ FramePattern::FramePattern(const std::string& name) {
         }
         size_t j = i + 1;
         int width = 0;
-        while (j < name.size() && name[j] >= '0' && name[j] <= '9' && width < 100) width = width * 10 + (name[j++] - '0');
-        if (j >= name.size() || name[j] != 'd' || width >= 100)
-            throw std::invalid_argument("malformed frame field in \"" + name + "\" (use %d or %04d)");
+        for (; j < name.size() && name[j] >= '0' && name[j] <= '9'; ++j) width = std::min(1000, width * 10 + (name[j] - '0'));
+        // Any other '%' is the file's own ("50%off.exr"): a still's name may hold one.
+        if (j >= name.size() || name[j] != 'd') {
+            literal += '%';
+            continue;
+        }
+        if (width >= 100) throw std::invalid_argument("frame field too wide in \"" + name + "\" (use %d or %04d)");
         if (hasField_) throw std::invalid_argument("more than one frame field in \"" + name + "\"");
         hasField_ = true;
         width_ = width;

@@ -9,10 +9,11 @@ namespace kh::cli {
 
 // A file name with at most one printf-style frame field (%d or %0Nd). The name
 // is never handed to printf: the field is substituted here, so a stray '%' in a
-// path cannot change what is read or written.
+// path cannot change what is read or written. "%%" is one '%'; a '%' that starts
+// no field is kept as it is, so "50%off.exr" is a still.
 class FramePattern {
 public:
-    // Throws std::invalid_argument for more than one field or a malformed one.
+    // Throws std::invalid_argument for more than one field or one of 100 digits or more.
     explicit FramePattern(const std::string& name);
 
     bool isSequence() const { return hasField_; }

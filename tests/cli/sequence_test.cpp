@@ -24,8 +24,27 @@ TEST(FramePattern, SubstitutesTheFrameField) {
 }
 
 TEST(FramePattern, RefusesFieldsItCannotSubstitute) {
-    for (const char* bad : {"a%s.png", "a%d%d.png", "a%", "a%4.png", "%n"})
+    for (const char* bad : {"a%d%d.png", "in.%d.%04d.exr", "a%0100d.png", "a%123456789012d.png"})
         EXPECT_THROW(FramePattern{bad}, std::invalid_argument) << bad;
+}
+
+// A '%' that starts no frame field is part of the name: such a name is a still.
+TEST(FramePattern, APercentSignThatStartsNoFieldIsKept) {
+    struct Case {
+        const char* pattern;
+        const char* at7;
+        bool sequence;
+    };
+    const Case cases[] = {
+        {"50%off.exr", "50%off.exr", false}, {"a%s.png", "a%s.png", false},     {"a%", "a%", false},
+        {"a%4.png", "a%4.png", false},       {"%n", "%n", false},               {"100%.tif", "100%.tif", false},
+        {"50%off.%04d.exr", "50%off.0007.exr", true},
+    };
+    for (const Case& c : cases) {
+        const FramePattern p(c.pattern);
+        EXPECT_EQ(p.at(7), c.at7) << c.pattern;
+        EXPECT_EQ(p.isSequence(), c.sequence) << c.pattern;
+    }
 }
 
 TEST(FrameRange, ParsesSingleFramesAndRanges) {
