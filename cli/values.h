@@ -42,8 +42,15 @@ ParamValue parseValue(const ParamInfo& info, const std::string& text);
 std::pair<std::string, std::string> splitAssignment(const std::string& text);
 
 // Reads a preset file: one "name = value" per line; blank lines and lines
-// starting with '#' are ignored; whitespace around name and value is dropped.
-// Throws UsageError with the file name and line number.
-std::vector<std::pair<std::string, std::string>> readPresetFile(const std::string& path);
+// starting with '#' are ignored; whitespace around name and value is dropped, and
+// so are a UTF-8 byte-order mark and a trailing comment (a '#' after a space or
+// tab; a value in double quotes keeps everything between them). Throws UsageError
+// with the file name and line number, or for a path that is no regular file.
+// `lines`, when given, receives the line number of each value.
+std::vector<std::pair<std::string, std::string>> readPresetFile(const std::string& path,
+                                                                std::vector<int>* lines = nullptr);
+
+// `text` as a message shows it: cut short, with its length, when it is long.
+std::string shortText(const std::string& text);
 
 }  // namespace kh::cli

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace kh::cli {
 namespace {
@@ -60,6 +62,62 @@ TEST(PresetFile, ReadsAssignmentsAndSkipsComments) {
     std::ofstream(path) << "look\n";
     EXPECT_THROW(readPresetFile(path), UsageError);
     std::remove(path.c_str());
+}
+
+TEST(PresetFile, DropsByteOrderMarkAndTrailingCommentsAndNamesTheLine) {
+    const std::string path = ::testing::TempDir() + "kh_preset_comments.txt";
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFlook = Film - Warm Print  # warm\n"
+                                             "# whole line\n"
+                                             "exposure = 0.5\t# half a stop\n"
+                                             "lens = Look#2\n"
+                                             "film = \"A # B\"  # quoted keeps its '#'\n"
+                                             "contrast=# only a comment\n";
+    std::vector<int> lines;
+    const auto values = readPresetFile(path, &lines);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"look", "Film - Warm Print"}, {"exposure", "0.5"}, {"lens", "Look#2"}, {"film", "A # B"}, {"contrast", ""}};
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(lines, std::vector<int>({1, 3, 4, 5, 6}));
+    for (const char* bad : {"look = \"unclosed\n", "look = \"a\" b\n"}) {
+        std::ofstream(path, std::ios::binary) << "exposure = 1\n" << bad;
+        try {
+            readPresetFile(path);
+            ADD_FAILURE() << bad;
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(path + ":2:"), std::string::npos) << e.what();
+        }
+    }
+    std::remove(path.c_str());
+}
+
+TEST(PresetFile, RefusesPathsThatAreNoRegularFile) {
+    for (const std::string& path : {::testing::TempDir(), std::string("/dev/zero"), ::testing::TempDir() + "kh_no_such"}) {
+        try {
+            readPresetFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + path + "\""), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ParamValue, LongTextIsCutShortInMessages) {
+    const std::string huge(100000, 'x');
+    const auto message = [](auto&& f) {
+        try {
+            f();
+        } catch (const UsageError& e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    for (const std::string& m : {message([&] { parseValue(kExposure, huge); }), message([&] { splitAssignment(huge); })}) {
+        EXPECT_LT(m.size(), 300u);
+        EXPECT_NE(m.find("(100000 bytes)"), std::string::npos) << m;
+    }
+    EXPECT_EQ(shortText("short"), "short");
+    // Never cut inside a UTF-8 character.
+    EXPECT_EQ(shortText(std::string(59, 'a') + "\xC3\xA9" + std::string(40, 'b')).substr(59, 3), "...");
 }
 
 }  // namespace
