@@ -4,15 +4,22 @@
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/parallel.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
+#include "cli/checked_file.h"
 #include "kernel/colour.h"
 
 namespace kh::cli {
@@ -54,25 +61,101 @@ Alpha parseAlpha(const std::string& name) {
     throw std::invalid_argument("unknown alpha \"" + name + "\" (straight, premultiplied)");
 }
 
-Picture readPicture(const std::string& path, Alpha alphaState) {
+void checkPictureSize(const std::string& what, int64_t width, int64_t height, uint64_t maxPixels) {
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (pixels > maxPixels)
+        throw std::runtime_error(what + " is " + std::to_string(width) + " x " + std::to_string(height) + " = " +
+                                 std::to_string(pixels) + " pixels, more than --max-pixels " +
+                                 std::to_string(maxPixels));
+}
+
+namespace {
+
+// Why a file could not be opened, in the system's words where it has them: the
+// image library says "not an OpenEXR file" of a file it was not allowed to read.
+std::string openFailure(const std::string& path) {
+    const std::string library = OIIO::geterror();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (folder) return std::strerror(EISDIR);
+    return library.empty() ? "not a picture OpenImageIO can read" : library;
+}
+
+// The reader's error, or what it means when the reader gives none.
+std::string readFailure(ImageInput& in) {
+    const std::string reason = in.geterror();
+    return reason.empty() ? "damaged or truncated file (the reader gave no reason)" : reason;
+}
+
+// The file's attributes as an output keeps them: not the reader's own notes
+// ("oiio:..."), which describe how this file was stored, nor the compression,
+// which an output takes only from a file of its own format.
+OIIO::ParamValueList keptAttributes(const ImageSpec& header) {
+    OIIO::ParamValueList kept;
+    for (const OIIO::ParamValue& p : header.extra_attribs) {
+        const std::string name = p.name().string();
+        if (name.rfind("oiio:", 0) == 0 || name == "compression") continue;
+        kept.push_back(p);
+    }
+    return kept;
+}
+
+}  // namespace
+
+void Picture::keepFileDetails(const Picture& other) {
+    format = other.format;
+    compression = other.compression;
+    x = other.x;
+    y = other.y;
+    displayX = other.displayX;
+    displayY = other.displayY;
+    displayWidth = other.displayWidth;
+    displayHeight = other.displayHeight;
+    attributes = other.attributes;
+}
+
+Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixels) {
     // Readers of straight formats would premultiply on the way; they keep the
     // stored values instead and say so, and the effect is told the truth.
     ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto in = ImageInput::open(path, &config);
-    if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + OIIO::geterror());
+    if (!in) throw std::runtime_error("cannot read \"" + path + "\": " + openFailure(path));
     // The first subimage's header: sizes, channels and alpha for the pixels, and the
     // compression for an output of the same format.
     ImageSpec layout;
-    if (!in->seek_subimage(0, 0, layout)) throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
+    if (!in->seek_subimage(0, 0, layout)) throw std::runtime_error("cannot read \"" + path + "\": " + readFailure(*in));
     const int n = layout.nchannels;
     if (layout.width <= 0 || layout.height <= 0 || n <= 0) throw std::runtime_error("\"" + path + "\" holds no picture");
+    // A volume is a stack of pictures: which one to grade is not ours to guess.
+    if (layout.depth > 1)
+        throw std::runtime_error("\"" + path + "\" is a volume of depth " + std::to_string(layout.depth) +
+                                 "; only flat pictures are read");
+    checkPictureSize("\"" + path + "\"", layout.width, layout.height, maxPixels);
+    // Two channels are grey and alpha only where the file says so; else red and green.
     const int alpha = layout.alpha_channel >= 0 && layout.alpha_channel < n ? layout.alpha_channel
-                      : n == 2 || n >= 4                                   ? n - 1
+                      : n >= 4                                             ? n - 1
                                                                            : -1;
-    Picture pic(layout.width, layout.height, alpha >= 0 ? 4 : 3);
+    std::optional<Picture> allocated;
+    try {
+        allocated.emplace(layout.width, layout.height, alpha >= 0 ? 4 : 3);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("not enough memory to read \"" + path + "\" (" + std::to_string(layout.width) +
+                                 " x " + std::to_string(layout.height) + ")");
+    }
+    Picture& pic = *allocated;
     pic.format = in->format_name();
     pic.compression = layout.get_string_attribute("compression");
+    pic.x = layout.x;
+    pic.y = layout.y;
+    pic.displayX = layout.full_x;
+    pic.displayY = layout.full_y;
+    pic.displayWidth = layout.full_width;
+    pic.displayHeight = layout.full_height;
+    pic.attributes = keptAttributes(layout);
     const bool fileStraight = layout.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0;
     pic.image.premultiplication = alpha < 0                               ? kOfxImageOpaque
                                   : alphaState == Alpha::Straight         ? kOfxImageUnPreMultiplied
@@ -84,7 +167,8 @@ Picture readPicture(const std::string& path, Alpha alphaState) {
     // where the effect wants it is moved afterwards, in place. Scanline files are
     // read in bands (a multiple of every EXR block height): in one call the reader
     // would hold a further buffer of tens of megabytes. Tiled files are read whole,
-    // as OpenImageIO reads scanlines of scanline files only.
+    // as OpenImageIO reads scanlines of scanline files only. Some readers report a
+    // damaged strip or block only in their error state, not in what they return.
     const auto read = [&](int first, int end, float* to) {
         constexpr int band = 512;
         bool ok = true;
@@ -94,28 +178,30 @@ Picture readPicture(const std::string& path, Alpha alphaState) {
             ok = in->read_scanlines(0, 0, layout.y + y, layout.y + last, layout.z, first, end, TypeDesc::FLOAT,
                                     to + static_cast<size_t>(y) * pic.width * 4, kPixelBytes);
         }
-        if (!ok) throw std::runtime_error("cannot read \"" + path + "\": " + in->geterror());
+        if (!ok || in->has_error()) throw std::runtime_error("cannot read \"" + path + "\": " + readFailure(*in));
     };
     read(0, std::min(n, 4), pic.data());
     if (alpha >= 4) read(alpha, alpha + 1, pic.data() + 3);
     in.reset();  // the reader's buffers go before the render needs the memory
 
     // Grey files give all three colour channels the same value; alpha is 1 where
-    // the file has none.
-    const bool grey = n < 3 || (n == 3 && alpha >= 0);
+    // the file has none, and blue 0 in a red-green file.
+    const bool grey = n == 1 || (n <= 3 && alpha >= 0);
+    const bool redGreen = n == 2 && alpha < 0;
     const int alphaSlot = alpha >= 4 ? 3 : alpha;
-    if (!grey && alphaSlot == 3) return pic;
+    if (!grey && alphaSlot == 3) return std::move(*allocated);
     forRows(pic.height, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             float* p = pic.row(y);
             for (int x = 0; x < pic.width; ++x, p += 4) {
                 const float a = alphaSlot >= 0 ? p[alphaSlot] : 1.0f;
                 if (grey) p[1] = p[2] = p[0];
+                if (redGreen) p[2] = 0.0f;
                 p[3] = a;
             }
         }
     });
-    return pic;
+    return std::move(*allocated);
 }
 
 Display parseDisplay(const std::string& name) {
@@ -169,7 +255,42 @@ Picture convertAlpha(const Picture& picture, bool premultiply) {
 
 }  // namespace
 
-void writePicture(const std::string& path, const Picture& source) {
+namespace {
+
+// Rows handed to the writer at a time: a multiple of every EXR block height, and
+// short enough that an interrupt is honoured within a fraction of a second.
+constexpr int kWriteBand = 64;
+
+// For a format whose writer cannot write through a proxy, the file as it lies on
+// the disk: synced, without holes (a write that failed for want of space leaves
+// one where it seeked past it), and readable to its last pixel.
+std::string checkWritten(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::string reason;
+    struct stat st {};
+    if (fsync(fd) != 0 && errno != EINVAL) reason = std::strerror(errno);
+    if (reason.empty() && fstat(fd, &st) == 0 && st.st_size > 0 && lseek(fd, 0, SEEK_HOLE) < st.st_size)
+        reason = "part of the file was never written (is the disk full?)";
+    ::close(fd);
+    if (!reason.empty()) return reason;
+    auto in = ImageInput::open(file.string());
+    if (!in) return "the written file cannot be read back: " + OIIO::geterror();
+    const ImageSpec& header = in->spec();
+    std::vector<float> rows(static_cast<size_t>(header.width) * header.nchannels * kWriteBand);
+    for (int y = 0; y < header.height; y += kWriteBand) {
+        const int end = std::min(header.height, y + kWriteBand);
+        if (!in->read_scanlines(0, 0, header.y + y, header.y + end, 0, 0, header.nchannels, TypeDesc::FLOAT,
+                                rows.data()) ||
+            in->has_error())
+            return "the written file cannot be read back: " + readFailure(*in);
+    }
+    return "";
+}
+
+}  // namespace
+
+void writePicture(const std::string& path, const Picture& source, const std::atomic<bool>* stop) {
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
     const bool alpha = source.fileChannels == 4 && out->supports("alpha");
@@ -181,6 +302,19 @@ void writePicture(const std::string& path, const Picture& source) {
         converted = convertAlpha(source, premultipliedFormat);
     const Picture& picture = converted ? *converted : source;
     ImageSpec layout(picture.width, picture.height, channels, storageType(out->format_name()));
+    // The file's attributes first, so that what this writer decides below wins.
+    layout.extra_attribs = picture.attributes;
+    layout.x = picture.x;
+    layout.y = picture.y;
+    if (picture.displayWidth > 0 && picture.displayHeight > 0) {
+        layout.full_x = picture.displayX;
+        layout.full_y = picture.displayY;
+        layout.full_width = picture.displayWidth;
+        layout.full_height = picture.displayHeight;
+    } else {
+        layout.full_x = picture.x;
+        layout.full_y = picture.y;
+    }
     if (alpha) layout.alpha_channel = 3;
     // Stored as given: the writer must not divide by alpha a second time.
     if (alpha && !premultipliedFormat) layout.attribute("oiio:UnassociatedAlpha", 1);
@@ -190,28 +324,61 @@ void writePicture(const std::string& path, const Picture& source) {
     const fs::path target(path);
     const fs::path temp = target.parent_path() /
                           ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + target.extension().string());
-    // Straight from the picture: with alpha its layout is the file's, without it the
-    // writer skips the fourth float of every pixel.
-    bool ok = out->open(temp.string(), layout) && out->write_image(TypeDesc::FLOAT, picture.data(), kPixelBytes);
-    std::string reason = ok ? "" : out->geterror();
-    ok = out->close() && ok;
-    if (reason.empty() && !ok) reason = out->geterror();
+    // Every byte goes through a checked file where the writer takes one; the few
+    // that do not (SGI, FITS, ...) write their own file, which is checked afterwards.
+    std::unique_ptr<CheckedFile> file;
+    if (out->supports("ioproxy")) {
+        try {
+            file = std::make_unique<CheckedFile>(temp.string());
+        } catch (const std::exception& e) {
+            throw std::runtime_error("cannot write \"" + path + "\": " + e.what());
+        }
+    }
+    enum class Outcome { Written, Failed, Stopped };
+    const Outcome outcome = [&] {
+        if (file && !out->set_ioproxy(file.get())) return Outcome::Failed;
+        if (!out->open(temp.string(), layout)) return Outcome::Failed;
+        // Straight from the picture: with alpha its layout is the file's, without it the
+        // writer skips the fourth float of every pixel.
+        for (int y = 0; y < picture.height; y += kWriteBand) {
+            if (stop && stop->load()) return Outcome::Stopped;
+            if (file && file->failed()) return Outcome::Failed;
+            const int end = std::min(picture.height, y + kWriteBand);
+            if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, picture.row(y), kPixelBytes,
+                                      kPixelBytes * picture.width))
+                return Outcome::Failed;
+        }
+        return Outcome::Written;
+    }();
+    const bool stopped = outcome == Outcome::Stopped;
+    std::string reason = out->geterror();
+    const bool closed = out->close();
+    if (reason.empty() && !closed) reason = out->geterror();
+    out.reset();
+    // The system's reason comes first: a writer that failed for want of space
+    // says only that it failed.
+    if (file && !file->finish()) reason = file->reason();
+    if (!file && reason.empty() && outcome == Outcome::Written) reason = checkWritten(temp);
+    if (reason.empty() && (outcome == Outcome::Failed || !closed)) reason = "the writer failed without saying why";
     std::error_code ec;
-    if (ok) fs::rename(temp, target, ec);
-    if (!ok || ec) {
+    if (!stopped && reason.empty()) {
+        fs::rename(temp, target, ec);
+        if (ec) reason = ec.message();
+    }
+    if (stopped || !reason.empty()) {
         fs::remove(temp, ec);
-        throw std::runtime_error("cannot write \"" + path + "\": " + (reason.empty() ? ec.message() : reason));
+        if (stopped) throw Interrupted("interrupted: \"" + path + "\" not written");
+        throw std::runtime_error("cannot write \"" + path + "\": " + reason);
     }
 }
 
-Picture resizePicture(const Picture& picture, int width) {
-    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(picture.height) * width / picture.width)));
+Picture resizePicture(const Picture& picture, int width, int height) {
     ImageSpec layout(picture.width, picture.height, 4, TypeDesc::FLOAT);
     OIIO::ImageBuf src(layout, const_cast<float*>(picture.data()));  // wraps, never written
     Picture out(width, height, picture.fileChannels);
     out.image.premultiplication = picture.image.premultiplication;
     OIIO::ImageBuf dst(ImageSpec(width, height, 4, TypeDesc::FLOAT), out.data());  // resized straight into the picture
-    OIIO::ImageBufAlgo::resize(dst, src);
+    OIIO::ImageBufAlgo::resize(dst, src, "triangle");
     return out;
 }
 

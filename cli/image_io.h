@@ -1,6 +1,11 @@
 // Reading and writing pictures through OpenImageIO.
 #pragma once
 
+#include <OpenImageIO/paramlist.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "host/image.h"
@@ -19,9 +24,18 @@ struct Picture {
     int fileChannels = 4;  // 4 if the file had alpha, else 3
     // The file's format and compression: an output of the same format keeps the compression.
     std::string format, compression;
+    // Where the pixels sit (the data window's origin) inside the display window, and
+    // the file's own attributes (timecode, camera data, ...): an output keeps both,
+    // as oiiotool does. A display window of width 0 is the picture itself.
+    int x = 0, y = 0;
+    int displayX = 0, displayY = 0, displayWidth = 0, displayHeight = 0;
+    OIIO::ParamValueList attributes;
     host::Image image{OfxRectI{0, 0, 0, 0}, host::Depth::Float, host::Components::RGBA, host::RowOrder::TopDown};
 
     // The top row first, 4 floats a pixel, rows back to back.
+    // Takes the file details above (format to attributes) from `other`, not its pixels.
+    void keepFileDetails(const Picture& other);
+
     float* data() { return reinterpret_cast<float*>(image.storage().data()); }
     const float* data() const { return reinterpret_cast<const float*>(image.storage().data()); }
     float* row(int y) { return data() + static_cast<size_t>(y) * width * 4; }
@@ -37,11 +51,28 @@ Alpha parseAlpha(const std::string& name);  // "straight", "premultiplied"; thro
 // How many threads OpenImageIO (and OpenEXR under it) decode, encode and convert on.
 void useThreads(unsigned threads);
 
+// The largest picture read or made, in pixels, unless --max-pixels says otherwise:
+// a 16K frame (16384 x 8640) fits with room to spare. Each pixel takes 16 bytes in
+// the source and 16 in the render.
+constexpr uint64_t kMaxPixelsDefault = 160'000'000;
+
 // The file's values as they are stored, never premultiplied or divided on the
 // way, and the picture's image tells the effect which they are: opaque without
-// alpha, else straight or premultiplied. Throws std::runtime_error with the file
-// name and OpenImageIO's reason.
-Picture readPicture(const std::string& path, Alpha alpha = Alpha::File);
+// alpha, else straight or premultiplied. A picture larger than `maxPixels`
+// (checked from the header, before any pixel memory is taken), a volume (depth
+// above 1) and a file the reader reports as damaged are refused. Two channels are
+// red and green, or grey and alpha where the file says the second is alpha.
+// Throws std::runtime_error with the file name and the reason.
+Picture readPicture(const std::string& path, Alpha alpha = Alpha::File, uint64_t maxPixels = kMaxPixelsDefault);
+
+// Throws std::runtime_error naming `what` when width x height is above `maxPixels`.
+void checkPictureSize(const std::string& what, int64_t width, int64_t height, uint64_t maxPixels);
+
+// Thrown when a write is stopped by the interrupt flag; the file is not left behind.
+class Interrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A viewer transform applied after the effect, so that a linear render can be
 // looked at as a PNG or JPEG.
@@ -52,10 +83,14 @@ void applyDisplay(Picture& picture, Display display);
 // Writes in the format of the path's extension, float where the format holds
 // it, and in that format's way of storing alpha: premultiplied in OpenEXR,
 // straight in every other. The file is written beside the target under a temporary name and renamed
-// when complete, so a failed or interrupted write never leaves half a file.
-void writePicture(const std::string& path, const Picture& picture);
+// when every write, the flush and the close have succeeded, so a failed or
+// interrupted write never leaves half a file and an old file of that name stays.
+// While `*stop` is true the write ends at the next band of rows (Interrupted).
+void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop = nullptr);
 
-// Scales a picture down (or up) to the given width, keeping the aspect ratio.
-Picture resizePicture(const Picture& picture, int width);
+// Scales a picture to the given width and height with a filter without negative
+// lobes, so that no value comes out below the smallest or above the largest one
+// around it (a sharper filter rings below zero beside HDR highlights).
+Picture resizePicture(const Picture& picture, int width, int height);
 
 }  // namespace kh::cli

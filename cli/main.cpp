@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -51,8 +52,10 @@ Options:
                        false/1/0; choices by option text exactly as listed or
                        by index; colours as r,g,b.
   --preset FILE        read many settings: one NAME = VALUE per line; blank
-                       lines and lines starting with # are ignored. Presets
-                       and --set apply in command-line order; the last wins.
+                       lines and lines starting with # are ignored, and so is
+                       a # comment after a value (a # right after other text,
+                       or inside "double quotes", is kept). Presets and --set
+                       apply in command-line order; the last wins.
   --frame N            render a single picture at time N (default 0)
   --frames A-B         render frames A to B; INPUT and OUTPUT may hold a frame
                        field such as in.%04d.exr (each frame at its own time,
@@ -70,6 +73,9 @@ Options:
   --contact-sheet NAME one picture with a labelled tile per option of the
                        choice parameter NAME (look, movieLook, film, ...)
   --tile-width N       width of a contact-sheet tile in pixels (default 320)
+  --max-pixels N       refuse a picture (or contact sheet) of more than N
+                       pixels, from its header before any memory is taken
+                       (default 160000000: a 16K frame fits; 32 bytes a pixel)
   --bake-cube FILE     write the grade's colour part as a .cube 3-D LUT instead
                        of a picture. Lens light, glow, vignette, grain, dust
                        and the diagnostic views cannot live in a LUT: they are
@@ -87,9 +93,14 @@ Exit status: 0 done, 1 failure, 2 bad command line or parameter value (nothing
 written), 130 interrupted (Ctrl-C; no half-written file is left).
 )";
 
+// A value to set, and where it came from for messages ("look.txt:3: "; "" for --set).
+struct Setting {
+    std::string name, value, origin;
+};
+
 struct Command {
     std::string input, output;
-    std::vector<std::pair<std::string, std::string>> settings;  // in command-line order
+    std::vector<Setting> settings;  // in command-line order
     std::vector<int> frames = {0};
     bool framesGiven = false;
     std::optional<unsigned> threads;
@@ -97,6 +108,7 @@ struct Command {
     Alpha alpha = Alpha::File;
     std::string contactSheet;
     int tileWidth = 320;
+    uint64_t maxPixels = kMaxPixelsDefault;
     std::string bakeCube;
     std::optional<int> cubeSize;
     bool strict = false;
@@ -129,9 +141,15 @@ Command parseCommand(int argc, char** argv) {
             } else if (arg == "--list") {
                 cmd.list = true;
             } else if (arg == "--set") {
-                cmd.settings.push_back(splitAssignment(next()));
+                auto [name, value] = splitAssignment(next());
+                cmd.settings.push_back({std::move(name), std::move(value), ""});
             } else if (arg == "--preset") {
-                for (auto& s : readPresetFile(next())) cmd.settings.push_back(std::move(s));
+                const std::string file = next();
+                std::vector<int> lines;
+                auto values = readPresetFile(file, &lines);
+                for (size_t k = 0; k < values.size(); ++k)
+                    cmd.settings.push_back({std::move(values[k].first), std::move(values[k].second),
+                                            file + ":" + std::to_string(lines[k]) + ": "});
             } else if (arg == "--frame") {
                 cmd.frames = {parseCount(arg, next(), -1000000000, 1000000000)};
                 cmd.framesGiven = false;
@@ -148,6 +166,8 @@ Command parseCommand(int argc, char** argv) {
                 cmd.contactSheet = next();
             } else if (arg == "--tile-width") {
                 cmd.tileWidth = parseCount(arg, next(), 16, 4096);
+            } else if (arg == "--max-pixels") {
+                cmd.maxPixels = static_cast<uint64_t>(parseCount(arg, next(), 1, 2'000'000'000));
             } else if (arg == "--bake-cube") {
                 cmd.bakeCube = next();
             } else if (arg == "--cube-size") {
@@ -204,13 +224,26 @@ int run(const Command& cmd, const char* argv0) {
         return 0;
     }
     // Every value is checked before anything is read or written.
-    for (const auto& [name, value] : cmd.settings) renderer.set(name, value);
+    for (const Setting& s : cmd.settings) {
+        try {
+            renderer.set(s.name, s.value);
+        } catch (const UsageError& e) {
+            throw UsageError(s.origin + e.what());
+        }
+    }
     if (!cmd.bakeCube.empty()) {
         const CubeBake bake{cmd.bakeCube, cmd.cubeSize.value_or(kCubeSizeDefault), cmd.frames.front(), cmd.strict};
         return bakeCube(renderer, bake, std::cerr, interrupted) ? 0 : kExitInterrupted;
     }
 
-    const FramePattern input(cmd.input), output(cmd.output);
+    const auto pattern = [](const std::string& name) {
+        try {
+            return FramePattern(name);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+    };
+    const FramePattern input = pattern(cmd.input), output = pattern(cmd.output);
     if (cmd.frames.size() > 1 && !output.isSequence())
         throw UsageError("rendering several frames needs a frame field in OUTPUT, such as out.%04d.exr");
     for (int frame : cmd.frames)
@@ -218,11 +251,11 @@ int run(const Command& cmd, const char* argv0) {
             throw UsageError("OUTPUT " + output.at(frame) + " is the input; refusing to overwrite it");
 
     if (!cmd.contactSheet.empty()) {
-        const Picture source = readPicture(input.at(cmd.frames.front()), cmd.alpha);
+        const Picture source = readPicture(input.at(cmd.frames.front()), cmd.alpha, cmd.maxPixels);
         const Picture sheet = contactSheet(renderer, source, cmd.contactSheet, cmd.frames.front(), cmd.tileWidth,
-                                           cmd.display);
+                                           cmd.display, cmd.maxPixels);
         if (interrupted) return kExitInterrupted;
-        writePicture(output.at(cmd.frames.front()), sheet);
+        writePicture(output.at(cmd.frames.front()), sheet, &interrupted);
         return 0;
     }
 
@@ -235,7 +268,7 @@ int run(const Command& cmd, const char* argv0) {
         Picture picture;
         const Picture* result = &picture;
         if (keepStill) {
-            if (!still) still = readPicture(input.at(frame), cmd.alpha);
+            if (!still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
             if (std::optional<Picture> rendered = renderer.render(*still, frame))
                 picture = std::move(*rendered);
             else if (cmd.display != Display::None)
@@ -243,7 +276,7 @@ int run(const Command& cmd, const char* argv0) {
             else
                 result = &*still;
         } else {
-            picture = readPicture(input.at(frame), cmd.alpha);
+            picture = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
             if (std::optional<Picture> rendered = renderer.render(picture, frame)) picture = std::move(*rendered);
         }
         if (interrupted) {
@@ -251,7 +284,7 @@ int run(const Command& cmd, const char* argv0) {
             return kExitInterrupted;
         }
         if (result == &picture) applyDisplay(picture, cmd.display);
-        writePicture(output.at(frame), *result);
+        writePicture(output.at(frame), *result, &interrupted);
         progress.frameDone(frame, output.at(frame));
     }
     progress.finish();
@@ -273,6 +306,9 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::cerr << "kestrelhue-render: " << e.what() << "\n";
         return kExitUsage;
+    } catch (const Interrupted& e) {
+        std::cerr << "kestrelhue-render: " << e.what() << "\n";
+        return kExitInterrupted;
     } catch (const std::exception& e) {
         std::cerr << "kestrelhue-render: " << e.what() << "\n";
         return interrupted ? kExitInterrupted : kExitFailure;

@@ -45,7 +45,7 @@ ParamInfo Renderer::describe(const std::string& name) const {
         info.options = p.options;
         return info;
     }
-    throw UsageError("unknown parameter \"" + name + "\" (see --list)");
+    throw UsageError("unknown parameter \"" + shortText(name) + "\" (see --list)");
 }
 
 void Renderer::set(const std::string& name, const std::string& text) {
@@ -80,8 +80,7 @@ std::optional<Picture> Renderer::render(const Picture& source, int frame) {
         return std::nullopt;
 
     Picture output(source.width, source.height, source.fileChannels);
-    output.format = source.format;
-    output.compression = source.compression;
+    output.keepFileDetails(source);
     // The effect's output holds its colour as the source did.
     output.image.premultiplication = source.image.premultiplication;
     host::RenderRequest request;

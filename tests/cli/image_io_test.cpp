@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli/checked_file.h"
 #include "kernel/colour.h"
 #include "tests/cli/scratch_folder.h"
 
@@ -158,6 +162,229 @@ TEST_F(PictureFiles, AnOutputOfTheInputsFormatKeepsItsCompression) {
             EXPECT_EQ(compression, c.expected);
         else
             EXPECT_NE(compression, c.input);
+    }
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void putBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+uint32_t little32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+    return v;
+}
+
+// The value field of a tag in the first directory of a little-endian TIFF.
+size_t tiffTagValue(const std::string& b, uint16_t tag) {
+    const size_t ifd = little32(b, 4);
+    const unsigned count = static_cast<unsigned char>(b[ifd]) | static_cast<unsigned char>(b[ifd + 1]) << 8;
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        if ((static_cast<unsigned char>(b[entry]) | static_cast<unsigned char>(b[entry + 1]) << 8) == tag)
+            return entry + 8;
+    }
+    ADD_FAILURE() << "no TIFF tag " << tag;
+    return 0;
+}
+
+// Small files that are not what they claim to be: each is refused with its name
+// and a reason that says what is wrong, and never read past its buffer.
+TEST_F(PictureFiles, RefusesFilesItCannotHoldOrTrust) {
+    const auto save = [&](const char* name, int width, int height, int channels, OIIO::TypeDesc type,
+                          const char* compression) {
+        OIIO::ImageSpec format(width, height, channels, type);
+        if (*compression) format.attribute("compression", compression);
+        format.attribute("tiff:RowsPerStrip", height);  // one strip, to damage it
+        std::vector<unsigned char> pixels(format.image_bytes());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7919 >> 3);
+        const fs::path file = dir_ / name;
+        auto out = OIIO::ImageOutput::create(file.string());
+        EXPECT_TRUE(out && out->open(file.string(), format) && out->write_image(type, pixels.data())) << name;
+        out->close();
+        return file;
+    };
+    // A 150-byte TIFF header that claims 20000 x 20000.
+    const fs::path huge = save("huge.tif", 4, 4, 1, OIIO::TypeDesc::UINT8, "none");
+    std::string bytes = bytesOf(huge);
+    for (uint16_t tag : {256, 257}) {  // width, height: one SHORT each
+        const size_t at = tiffTagValue(bytes, tag);
+        bytes[at] = static_cast<char>(20000 & 0xff);
+        bytes[at + 1] = static_cast<char>(20000 >> 8);
+    }
+    putBytes(huge, bytes);
+    // An LZW strip whose codes run ahead of the table.
+    const fs::path lzw = save("damaged.tif", 64, 64, 3, OIIO::TypeDesc::UINT8, "lzw");
+    bytes = bytesOf(lzw);
+    const size_t strip = little32(bytes, tiffTagValue(bytes, 273));
+    for (size_t i = strip + 3; i < strip + 40; ++i) bytes[i] = '\xff';
+    putBytes(lzw, bytes);
+    // Half a DPX.
+    const fs::path dpx = save("short.dpx", 64, 64, 3, OIIO::TypeDesc::UINT16, "");
+    fs::resize_file(dpx, fs::file_size(dpx) / 2);
+    fs::create_directory(dir_ / "folder.exr");
+
+    struct Case {
+        std::string path;
+        const char* says;  // "" = any reason, as long as there is one
+    };
+    const Case cases[] = {
+        {huge.string(), "20000 x 20000 = 400000000 pixels, more than --max-pixels 160000000"},
+        {"volume.null?RES=8x8x2&CHANNELS=4", "volume of depth 2"},
+        {lzw.string(), "TIFFReadEncodedStrip"},
+        {dpx.string(), ""},
+        {(dir_ / "folder.exr").string(), "Is a directory"},
+        {(dir_ / "missing.exr").string(), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            readPicture(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("\"" + c.path + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            EXPECT_EQ(message.find("not an OpenEXR file"), std::string::npos) << message;
+            const size_t colon = message.rfind("\": ");
+            EXPECT_TRUE(colon == std::string::npos || message.size() > colon + 3) << "an empty reason: " << message;
+        }
+    }
+    // The limit holds a picture of exactly that many pixels.
+    const std::string rgb = write(kLayouts[2]);
+    EXPECT_THROW(readPicture(rgb, Alpha::File, kWidth * kHeight - 1), std::runtime_error);
+    EXPECT_EQ(readPicture(rgb, Alpha::File, kWidth * kHeight).height, kHeight);
+}
+
+TEST_F(PictureFiles, TwoChannelsAreRedAndGreenUnlessTheFileSaysAlpha) {
+    struct Case {
+        const char* file;
+        int alpha;  // as written
+        std::array<float, 4> pixel;  // read from a file holding 0.25, 0.75
+    };
+    const Case cases[] = {
+        {"rg.exr", -1, {0.25f, 0.75f, 0.0f, 1.0f}},
+        {"rg.tif", -1, {0.25f, 0.75f, 0.0f, 1.0f}},
+        {"ya.exr", 1, {0.25f, 0.25f, 0.25f, 0.75f}},
+        {"ya.png", 1, {0.25f, 0.25f, 0.25f, 0.75f}},  // PNG's only two-channel kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = dir_ / c.file;
+        OIIO::ImageSpec format(2, 1, 2, OIIO::TypeDesc::FLOAT);
+        format.channelnames = c.alpha < 0 ? std::vector<std::string>{"R", "G"} : std::vector<std::string>{"Y", "A"};
+        format.alpha_channel = c.alpha;
+        format.attribute("oiio:UnassociatedAlpha", 1);  // stored as given
+        if (file.extension() == ".png") format.set_format(OIIO::TypeDesc::UINT16);
+        const float pixels[4] = {0.25f, 0.75f, 0.25f, 0.75f};
+        auto out = OIIO::ImageOutput::create(file.string());
+        ASSERT_TRUE(out && out->open(file.string(), format) && out->write_image(OIIO::TypeDesc::FLOAT, pixels));
+        out->close();
+        const Picture pic = readPicture(file.string());
+        EXPECT_EQ(pic.fileChannels, c.pixel[3] == 1.0f ? 3 : 4);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(pic.row(0)[4 + k], c.pixel[k], 1e-4f) << k;
+    }
+}
+
+// Where the pixels sit and what the file says about them pass through, as oiiotool keeps them.
+TEST_F(PictureFiles, KeepsPlacementAndAttributes) {
+    OIIO::ImageSpec format(200, 100, 3, OIIO::TypeDesc::HALF);
+    format.x = 100;
+    format.y = 50;
+    format.full_width = 1920;
+    format.full_height = 1080;
+    const unsigned timecode[2] = {0x01020304u, 0u};
+    format.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timecode);
+    format.attribute("cameraName", "A-cam");
+    const float toCamera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    format.attribute("worldToCamera", OIIO::TypeMatrix44, toCamera);
+    const fs::path in = dir_ / "window.exr";
+    std::vector<float> pixels(200 * 100 * 3, 0.5f);
+    auto out = OIIO::ImageOutput::create(in.string());
+    ASSERT_TRUE(out && out->open(in.string(), format) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    out->close();
+    for (const char* name : {"window-out.exr", "window-out.tif"}) {
+        SCOPED_TRACE(name);
+        writePicture((dir_ / name).string(), readPicture(in.string()));
+        auto back = OIIO::ImageInput::open((dir_ / name).string());
+        ASSERT_TRUE(back);
+        const OIIO::ImageSpec& h = back->spec();
+        EXPECT_EQ(h.x, 100);
+        EXPECT_EQ(h.y, 50);
+        EXPECT_EQ(h.width, 200);
+        EXPECT_EQ(h.height, 100);
+        if (std::string(name).find(".exr") == std::string::npos) continue;  // TIFF keeps no display window
+        EXPECT_EQ(h.full_width, 1920);
+        EXPECT_EQ(h.full_height, 1080);
+        const OIIO::ParamValue* tc = h.find_attribute("smpte:TimeCode", OIIO::TypeTimeCode);
+        ASSERT_TRUE(tc);
+        EXPECT_EQ(static_cast<const unsigned*>(tc->data())[0], timecode[0]);
+        EXPECT_EQ(h.get_string_attribute("cameraName"), "A-cam");
+        const OIIO::ParamValue* m = h.find_attribute("worldToCamera", OIIO::TypeMatrix44);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(std::memcmp(m->data(), toCamera, sizeof toCamera), 0);
+    }
+}
+
+TEST_F(PictureFiles, AFailedWriteSaysWhyAndLeavesTheOldFile) {
+    Picture pic(4, 4, 3);
+    // The output path is a folder: the rename fails after a complete write.
+    fs::create_directory(dir_ / "taken.png");
+    try {
+        writePicture((dir_ / "taken.png").string(), pic);
+        ADD_FAILURE() << "written over a folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("Success"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
+    // A stop before the first band: nothing is written, the old file stays.
+    putBytes(dir_ / "old.exr", "old");
+    const std::atomic<bool> stop{true};
+    EXPECT_THROW(writePicture((dir_ / "old.exr").string(), pic, &stop), Interrupted);
+    EXPECT_EQ(bytesOf(dir_ / "old.exr"), "old");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// Each writer that goes through the checked file, on a device where every write
+// fails: the failure is seen (and libjpeg does not end the process).
+TEST(CheckedFile, SeesAFullDeviceUnderEveryWriter) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    std::vector<float> pixels(64 * 64 * 3, 0.5f);
+    for (const char* format : {"png", "gif", "bmp", "tga", "jpg", "exr", "tif", "dpx"}) {
+        SCOPED_TRACE(format);
+        auto out = OIIO::ImageOutput::create(std::string("x.") + format);
+        ASSERT_TRUE(out && out->supports("ioproxy"));
+        CheckedFile file("/dev/full", false);
+        ASSERT_TRUE(out->set_ioproxy(&file));
+        if (out->open("full." + std::string(format), OIIO::ImageSpec(64, 64, 3, OIIO::TypeDesc::UINT8)))
+            out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+        out->close();
+        EXPECT_FALSE(file.finish());
+        EXPECT_EQ(file.reason(), std::strerror(ENOSPC));
+    }
+}
+
+// A downscale of a thin HDR highlight (sky seen between branches) stays within the
+// values around it: a filter with negative lobes rings to -85 beside it.
+TEST(Resize, ThumbnailsDoNotRing) {
+    Picture pic(400, 40, 3);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            for (int c = 0; c < 4; ++c) pic.row(y)[x * 4 + c] = c == 3 ? 1.0f : x >= 203 && x < 211 ? 1000.0f : 0.01f;
+    for (const auto& [w, h] : {std::pair{64, 6}, std::pair{33, 4}, std::pair{320, 32}, std::pair{800, 80}}) {
+        const Picture small = resizePicture(pic, w, h);
+        ASSERT_EQ(small.width, w);
+        ASSERT_EQ(small.height, h);
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 4; ++i) {
+                ASSERT_GE(small.row(y)[i], 0.0099f) << w << " at " << i << ", " << y;
+                ASSERT_LE(small.row(y)[i], 1000.0f * (1 + 1e-6f)) << w << " at " << i << ", " << y;
+            }
     }
 }
 

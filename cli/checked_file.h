@@ -1,0 +1,47 @@
+// A new file written through OpenImageIO's I/O proxy, every byte of it checked.
+#pragma once
+
+#include <OpenImageIO/filesystem.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kh::cli {
+
+// Writers of several formats ignore a short write (PNG, GIF, BMP, TGA) and libjpeg
+// ends the process on one, so this proxy reports every write as complete, keeps
+// the first failure and writes nothing after it. The caller asks failed() as it
+// goes and finish() at the end: only then is the file known to be whole.
+class CheckedFile final : public OIIO::Filesystem::IOProxy {
+public:
+    // Creates `path`, which must not exist yet (or opens an existing one such as a
+    // device when `create` is false); throws std::runtime_error with the reason.
+    explicit CheckedFile(const std::string& path, bool create = true);
+    ~CheckedFile() override;
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+
+    const char* proxytype() const override { return "checked-file"; }
+    // A writer's close ends nothing here: finish() syncs and closes, and says whether it worked.
+    void close() override {}
+    bool seek(int64_t offset) override;
+    size_t read(void* buf, size_t size) override;
+    size_t write(const void* buf, size_t size) override;
+    size_t pread(void* buf, size_t size, int64_t offset) override;
+    size_t pwrite(const void* buf, size_t size, int64_t offset) override;
+    size_t size() const override;
+
+    bool failed() const { return error_ != 0; }
+    // The first failure, as the system words it ("No space left on device").
+    std::string reason() const;
+    // Flushes to the disk and closes; false when that or any write before it failed.
+    bool finish();
+
+private:
+    void fail(int error);
+
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+}  // namespace kh::cli
