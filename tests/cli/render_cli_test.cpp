@@ -2,10 +2,14 @@
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -349,6 +353,161 @@ TEST_F(RenderCli, InterruptStopsTheRenderAndLeavesNoFile) {
         EXPECT_TRUE(entry.path() == in || entry.path().filename() == "stdout.txt" ||
                     entry.path().filename() == "stderr.txt")
             << entry.path();
+}
+
+// A picture of uncompressible noise, so that its file is as large as its format makes it.
+fs::path makeNoise(const fs::path& file, int width, int height, OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT) {
+    std::vector<float> pixels(static_cast<size_t>(width) * height * 3);
+    uint32_t h = 2463534242u;
+    for (float& v : pixels) {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        v = static_cast<float>(h >> 8) / 16777216.0f;
+    }
+    auto out = OIIO::ImageOutput::create(file.string());
+    OIIO::ImageSpec layout(width, height, 3, type);
+    layout.attribute("compression", "none");
+    EXPECT_TRUE(out && out->open(file.string(), layout) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    out->close();
+    return file;
+}
+
+// What is in a folder, but the program's captured output.
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A full disk: a 1 MB tmpfs mounted in the scratch folder (CI runs as root). Each
+// format's writer runs out of space; the old file stays and no temporary is left.
+TEST_F(RenderCli, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    const fs::path in = makeNoise(path("noise.exr"), 1200, 1200);
+    const fs::path disk = path("disk");
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); run as root for this test";
+    for (const char* format : {"png", "gif", "bmp", "tga", "sgi", "jpg", "exr", "tif"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = disk / (std::string("out.") + format);
+        std::ofstream(out) << "old";
+        const Result r = run(q(in) + " " + q(out) + " --set bypass=on");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write \"" + out.string() + "\": "), std::string::npos) << r.err;
+        EXPECT_TRUE(r.err.find("No space left on device") != std::string::npos ||
+                    r.err.find("disk full") != std::string::npos)
+            << r.err;
+        EXPECT_EQ(slurp(out), "old");
+        EXPECT_EQ(filesIn(disk), std::vector<std::string>{out.filename().string()});
+        fs::remove(out);
+    }
+    EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+}
+
+// Ctrl-C while a large still is being encoded (seconds for a 4K 16-bit PNG): the
+// write stops at its next band of rows and leaves nothing behind.
+TEST_F(RenderCli, InterruptWhileWritingLeavesNoFile) {
+    const fs::path in = makeNoise(path("in.exr"), 3840, 2160, OIIO::TypeDesc::HALF);
+    const fs::path out = path("out.png");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execl(KH_RENDER_EXE, KH_RENDER_EXE, in.c_str(), out.c_str(), "--set", "bypass=on", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The temporary file appears when the writer has begun.
+    const auto writing = [&] {
+        for (const std::string& name : filesIn(dir_))
+            if (name.find(".tmp") != std::string::npos) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!writing() && waitpid(child, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"in.exr"});
+}
+
+TEST_F(RenderCli, CommandLineFaultsExitWithStatus2AndSayWhere) {
+    const fs::path in = makePicture("in.exr");
+    std::ofstream(path("look.txt")) << "exposure = 0.5\nlook = No Such Look  # typo\n";
+    const std::string longName(100000, 'n');
+    struct Case {
+        std::string args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--preset " + q(path("look.txt")), "look.txt:2: parameter look"},
+        {"--preset " + q(dir_), "is not a regular file"},
+        {"--preset /dev/zero", "is not a regular file"},
+        {"--set " + longName + "=1", "(100000 bytes)"},
+        {"--max-pixels 0", "--max-pixels"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(q(in) + " " + q(path("out.exr")) + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err.substr(0, 500);
+        EXPECT_LT(r.err.size(), 2000u);
+        EXPECT_FALSE(fs::exists(path("out.exr"))) << c.mentions;
+    }
+    const Result fields = run(q(in) + " " + q(path("out.%d.%d.exr")) + " --frames 1-2");
+    EXPECT_EQ(fields.status, 2) << fields.err;
+    EXPECT_NE(fields.err.find("more than one frame field"), std::string::npos) << fields.err;
+    // A still whose name holds a '%' that is no frame field.
+    const Result still = run(q(in) + " " + q(path("50%off.exr")));
+    EXPECT_EQ(still.status, 0) << still.err;
+    EXPECT_TRUE(fs::exists(path("50%off.exr")));
+    // A picture over the limit is a failure of that file, named.
+    const Result big = run(q(in) + " " + q(path("out.exr")) + " --max-pixels 383");
+    EXPECT_EQ(big.status, 1);
+    EXPECT_NE(big.err.find("\"" + in.string() + "\" is 24 x 16 = 384 pixels"), std::string::npos) << big.err;
+    EXPECT_EQ(run(q(in) + " " + q(path("out.exr")) + " --max-pixels 384").status, 0);
+}
+
+// A picture inside a larger display window, with a timecode, is graded in place.
+TEST_F(RenderCli, AGradedPictureKeepsItsPlacementAndAttributes) {
+    OIIO::ImageSpec layout(20, 10, 3, OIIO::TypeDesc::FLOAT);
+    layout.x = 100;
+    layout.y = 50;
+    layout.full_width = 1920;
+    layout.full_height = 1080;
+    const unsigned timecode[2] = {0x10203040u, 0u};
+    layout.attribute("smpte:TimeCode", OIIO::TypeTimeCode, timecode);
+    std::vector<float> pixels(20 * 10 * 3, 0.25f);
+    auto out = OIIO::ImageOutput::create(path("in.exr").string());
+    ASSERT_TRUE(out && out->open(path("in.exr").string(), layout) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+    out->close();
+    ASSERT_EQ(run(q(path("in.exr")) + " " + q(path("out.exr")) + " --set exposure=1").status, 0);
+    auto back = OIIO::ImageInput::open(path("out.exr").string());
+    ASSERT_TRUE(back);
+    const OIIO::ImageSpec& h = back->spec();
+    EXPECT_EQ(std::vector<int>({h.x, h.y, h.width, h.height, h.full_x, h.full_y, h.full_width, h.full_height}),
+              std::vector<int>({100, 50, 20, 10, 0, 0, 1920, 1080}));
+    const OIIO::ParamValue* tc = h.find_attribute("smpte:TimeCode", OIIO::TypeTimeCode);
+    ASSERT_TRUE(tc);
+    EXPECT_EQ(static_cast<const unsigned*>(tc->data())[0], timecode[0]);
+}
+
+TEST_F(RenderCli, AThinPicturesContactSheetTilesAreBounded) {
+    const fs::path in = makePicture("thin.exr", 1, 1000);
+    const Result r = run(q(in) + " " + q(path("sheet.png")) + " --contact-sheet lens --tile-width 64");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int width = 0, height = 0;
+    readFloats(path("sheet.png"), &width, &height);
+    // Tiles four widths high at most: two columns of 64-wide cells, two rows of 256-high tiles.
+    EXPECT_EQ(width, 2 * (64 + 8) + 8);
+    EXPECT_EQ(height, 2 * (256 + 24 + 8) + 8);
 }
 
 }  // namespace
