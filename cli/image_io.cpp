@@ -84,10 +84,15 @@ std::string openFailure(const std::string& path) {
     return library.empty() ? "not a picture OpenImageIO can read" : library;
 }
 
-// The reader's error, or what it means when the reader gives none.
+// The reader's first error (a damaged file can give one a strip), or what it
+// means when the reader gives none.
 std::string readFailure(ImageInput& in) {
     const std::string reason = in.geterror();
-    return reason.empty() ? "damaged or truncated file (the reader gave no reason)" : reason;
+    if (reason.empty()) return "damaged or truncated file (the reader gave no reason)";
+    const size_t end = reason.find('\n');
+    if (end == std::string::npos || end + 1 >= reason.size()) return reason.substr(0, end);
+    const auto more = std::count(reason.begin() + static_cast<std::ptrdiff_t>(end) + 1, reason.end() - 1, '\n') + 1;
+    return reason.substr(0, end) + " (and " + std::to_string(more) + " more)";
 }
 
 // The file's attributes as an output keeps them: not the reader's own notes
@@ -176,7 +181,8 @@ Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixel
         for (int y = 0; ok && layout.tile_width <= 0 && y < pic.height; y += band) {
             const int last = std::min(pic.height, y + band);
             ok = in->read_scanlines(0, 0, layout.y + y, layout.y + last, layout.z, first, end, TypeDesc::FLOAT,
-                                    to + static_cast<size_t>(y) * pic.width * 4, kPixelBytes);
+                                    to + static_cast<size_t>(y) * pic.width * 4, kPixelBytes) &&
+                 !in->has_error();
         }
         if (!ok || in->has_error()) throw std::runtime_error("cannot read \"" + path + "\": " + readFailure(*in));
     };
@@ -328,6 +334,8 @@ void writePicture(const std::string& path, const Picture& source, const std::ato
     // that do not (SGI, FITS, ...) write their own file, which is checked afterwards.
     std::unique_ptr<CheckedFile> file;
     if (out->supports("ioproxy")) {
+        std::error_code stale;
+        fs::remove(temp, stale);  // left by a killed run that had this process number
         try {
             file = std::make_unique<CheckedFile>(temp.string());
         } catch (const std::exception& e) {

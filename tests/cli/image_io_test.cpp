@@ -207,15 +207,21 @@ TEST_F(PictureFiles, RefusesFilesItCannotHoldOrTrust) {
         out->close();
         return file;
     };
-    // A 150-byte TIFF header that claims 20000 x 20000.
-    const fs::path huge = save("huge.tif", 4, 4, 1, OIIO::TypeDesc::UINT8, "none");
-    std::string bytes = bytesOf(huge);
-    for (uint16_t tag : {256, 257}) {  // width, height: one SHORT each
-        const size_t at = tiffTagValue(bytes, tag);
-        bytes[at] = static_cast<char>(20000 & 0xff);
-        bytes[at + 1] = static_cast<char>(20000 >> 8);
-    }
-    putBytes(huge, bytes);
+    // Small TIFFs whose headers claim 20000 x 20000 (over the limit) and 2000 x 2000
+    // (within it, but with no pixels behind the claim).
+    const auto lying = [&](const char* name, uint16_t size) {
+        const fs::path file = save(name, 4, 4, 1, OIIO::TypeDesc::UINT8, "none");
+        std::string bytes = bytesOf(file);
+        for (uint16_t tag : {256, 257, 278}) {  // width, height, rows per strip: one SHORT each
+            const size_t at = tiffTagValue(bytes, tag);
+            bytes[at] = static_cast<char>(size & 0xff);
+            bytes[at + 1] = static_cast<char>(size >> 8);
+        }
+        putBytes(file, bytes);
+        return file;
+    };
+    const fs::path huge = lying("huge.tif", 20000), empty = lying("empty.tif", 2000);
+    std::string bytes;
     // An LZW strip whose codes run ahead of the table.
     const fs::path lzw = save("damaged.tif", 64, 64, 3, OIIO::TypeDesc::UINT8, "lzw");
     bytes = bytesOf(lzw);
@@ -235,6 +241,7 @@ TEST_F(PictureFiles, RefusesFilesItCannotHoldOrTrust) {
         {huge.string(), "20000 x 20000 = 400000000 pixels, more than --max-pixels 160000000"},
         {"volume.null?RES=8x8x2&CHANNELS=4", "volume of depth 2"},
         {lzw.string(), "TIFFReadEncodedStrip"},
+        {empty.string(), "TIFFReadEncodedStrip"},
         {dpx.string(), ""},
         {(dir_ / "folder.exr").string(), "Is a directory"},
         {(dir_ / "missing.exr").string(), "No such file or directory"},
@@ -251,6 +258,7 @@ TEST_F(PictureFiles, RefusesFilesItCannotHoldOrTrust) {
             EXPECT_EQ(message.find("not an OpenEXR file"), std::string::npos) << message;
             const size_t colon = message.rfind("\": ");
             EXPECT_TRUE(colon == std::string::npos || message.size() > colon + 3) << "an empty reason: " << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line, not one a strip: " << message;
         }
     }
     // The limit holds a picture of exactly that many pixels.
