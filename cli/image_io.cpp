@@ -263,9 +263,12 @@ Picture convertAlpha(const Picture& picture, bool premultiply) {
 
 namespace {
 
-// Rows handed to the writer at a time: a multiple of every EXR block height, and
-// short enough that an interrupt is honoured within a fraction of a second.
+// Rows handed to the writer at a time, so that an interrupt is honoured within a
+// fraction of a second: 64 (a 4K 16-bit PNG encodes that in about 0.2 s), and
+// 256 for OpenEXR, whose threads compress the blocks of one band in parallel (at 64
+// a 4K float frame took 1.7 s instead of 1.0 s) and whose largest block is 256 rows.
 constexpr int kWriteBand = 64;
+constexpr int kExrWriteBand = 256;
 
 // For a format whose writer cannot write through a proxy, the file as it lies on
 // the disk: synced, without holes (a write that failed for want of space leaves
@@ -302,7 +305,8 @@ void writePicture(const std::string& path, const Picture& source, const std::ato
     const bool alpha = source.fileChannels == 4 && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
     const std::string& state = source.image.premultiplication;
-    const bool premultipliedFormat = std::string(out->format_name()) == "openexr";
+    const bool exr = std::string(out->format_name()) == "openexr";
+    const bool premultipliedFormat = exr;
     std::optional<Picture> converted;
     if (alpha && state != kOfxImageOpaque && premultipliedFormat != (state == kOfxImagePreMultiplied))
         converted = convertAlpha(source, premultipliedFormat);
@@ -348,10 +352,11 @@ void writePicture(const std::string& path, const Picture& source, const std::ato
         if (!out->open(temp.string(), layout)) return Outcome::Failed;
         // Straight from the picture: with alpha its layout is the file's, without it the
         // writer skips the fourth float of every pixel.
-        for (int y = 0; y < picture.height; y += kWriteBand) {
+        const int band = exr ? kExrWriteBand : kWriteBand;
+        for (int y = 0; y < picture.height; y += band) {
             if (stop && stop->load()) return Outcome::Stopped;
             if (file && file->failed()) return Outcome::Failed;
-            const int end = std::min(picture.height, y + kWriteBand);
+            const int end = std::min(picture.height, y + band);
             if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, picture.row(y), kPixelBytes,
                                       kPixelBytes * picture.width))
                 return Outcome::Failed;
