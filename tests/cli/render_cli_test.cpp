@@ -392,6 +392,11 @@ TEST_F(RenderCli, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     fs::create_directory(disk);
     if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno) << "); run as root for this test";
+    // Unmounted however the test ends, so that the scratch folder can go.
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { EXPECT_EQ(umount2(at.c_str(), MNT_DETACH), 0) << std::strerror(errno); }
+    } unmount{disk};
     for (const char* format : {"png", "gif", "bmp", "tga", "sgi", "jpg", "exr", "tif"}) {
         SCOPED_TRACE(format);
         const fs::path out = disk / (std::string("out.") + format);
@@ -406,7 +411,6 @@ TEST_F(RenderCli, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
         EXPECT_EQ(filesIn(disk), std::vector<std::string>{out.filename().string()});
         fs::remove(out);
     }
-    EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0) << std::strerror(errno);
 }
 
 // Ctrl-C while a large still is being encoded (seconds for a 4K 16-bit PNG): the
