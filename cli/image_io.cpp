@@ -219,11 +219,19 @@ Display parseDisplay(const std::string& name) {
 
 void applyDisplay(Picture& picture, Display display) {
     if (display == Display::None) return;
+    // A viewer encodes the colour itself: premultiplied colour is divided by alpha
+    // first and multiplied again after, as the effect grades it.
+    const bool premultiplied = picture.image.premultiplication == kOfxImagePreMultiplied;
     forRows(picture.height, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             float* p = picture.row(y);
-            for (int x = 0; x < picture.width; ++x, p += 4)
-                for (int c = 0; c < 3; ++c) p[c] = display == Display::SRGB ? kh_srgb_encode(p[c]) : kh_gamma24_encode(p[c]);
+            for (int x = 0; x < picture.width; ++x, p += 4) {
+                const float a = premultiplied && p[3] > 0.0f ? p[3] : 1.0f;
+                for (int c = 0; c < 3; ++c) {
+                    const float v = p[c] / a;
+                    p[c] = (display == Display::SRGB ? kh_srgb_encode(v) : kh_gamma24_encode(v)) * a;
+                }
+            }
         }
     });
 }

@@ -297,6 +297,16 @@ TEST_F(RenderCli, StraightAndPremultipliedFilesGradeToTheSameColour) {
     const float melt[3] = {57112.0f, 42834.0f, 28556.0f};
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(contrast[2 * 4 + k] * 65535.0f, melt[k], 1.0f) << k;
 
+    // A viewer transform encodes the straight colour, whichever way the file holds it.
+    ASSERT_EQ(run(q(path("in.png")) + " " + q(path("shownA.png")) + grade + " --display srgb").status, 0);
+    ASSERT_EQ(run(q(path("in.exr")) + " " + q(path("shownB.png")) + grade + " --display srgb").status, 0);
+    const std::vector<float> shownA = readStored(path("shownA.png")), shownB = readStored(path("shownB.png"));
+    ASSERT_EQ(shownA.size(), shownB.size());
+    for (size_t i = 0; i < shownA.size(); ++i)
+        if (alphas[(i / 4) % kWidth] > 0.0f) {
+            EXPECT_NEAR(shownA[i], shownB[i], 1e-3f) << "shown " << i;
+        }
+
     // A file that says straight while holding premultiplied colour is told with --alpha.
     writeRgba(path("lying.png"), kWidth, kHeight, premultiplied, true);
     ASSERT_EQ(run(q(path("lying.png")) + " " + q(path("fixed.exr")) + grade + " --alpha premultiplied").status, 0);
