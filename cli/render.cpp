@@ -4,17 +4,11 @@
 #include <iomanip>
 #include <sstream>
 
+#include "cli/param_text.h"
+
 namespace kh::cli {
 
 namespace {
-
-ParamKind kindOf(const std::string& kind) {
-    if (kind == "double") return ParamKind::Double;
-    if (kind == "boolean") return ParamKind::Boolean;
-    if (kind == "choice") return ParamKind::Choice;
-    if (kind == "rgb") return ParamKind::RGB;
-    return ParamKind::Other;
-}
 
 std::string number(double v) {
     std::ostringstream s;
@@ -33,41 +27,9 @@ Renderer::Renderer(const std::string& bundle, std::optional<unsigned> cpus, cons
 
 Renderer::~Renderer() = default;
 
-ParamInfo Renderer::describe(const std::string& name) const {
-    for (const host::ParamInfo& p : instance_->parameters()) {
-        if (p.name != name) continue;
-        ParamInfo info;
-        info.name = p.name;
-        info.label = p.label;
-        info.kind = kindOf(p.kind);
-        if (!p.min.empty()) info.min = p.min[0];
-        if (!p.max.empty()) info.max = p.max[0];
-        info.options = p.options;
-        return info;
-    }
-    throw UsageError("unknown parameter \"" + shortText(name) + "\" (see --list)");
-}
+ParamInfo Renderer::describe(const std::string& name) const { return describeParam(*instance_, name); }
 
-void Renderer::set(const std::string& name, const std::string& text) {
-    const ParamInfo info = describe(name);
-    const ParamValue v = parseValue(info, text);
-    switch (v.kind) {
-        case ParamKind::Double:
-            instance_->setValue(name, v.number[0]);
-            break;
-        case ParamKind::Boolean:
-            instance_->setValue(name, v.flag ? 1.0 : 0.0);
-            break;
-        case ParamKind::Choice:
-            instance_->setValue(name, static_cast<double>(v.index));
-            break;
-        case ParamKind::RGB:
-            instance_->setValue(name, std::vector<double>{v.number[0], v.number[1], v.number[2]});
-            break;
-        case ParamKind::Other:
-            break;
-    }
-}
+void Renderer::set(const std::string& name, const std::string& text) { setParam(*instance_, name, text); }
 
 void Renderer::setIndex(const std::string& name, int index) { instance_->setValue(name, static_cast<double>(index)); }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/param_text.h"
 #include "cli/values.h"
 #include "host/arguments.h"
 #include "host/host.h"
@@ -88,40 +89,6 @@ double caseFrame(const std::string& paramsFile) {
     return 0;
 }
 
-kh::cli::ParamKind kindOf(const std::string& kind) {
-    using kh::cli::ParamKind;
-    if (kind == "double") return ParamKind::Double;
-    if (kind == "boolean") return ParamKind::Boolean;
-    if (kind == "choice") return ParamKind::Choice;
-    if (kind == "rgb") return ParamKind::RGB;
-    return ParamKind::Other;
-}
-
-// A preset line set as the renderer sets it: parsed against what the effect described.
-void apply(kh::host::Instance& instance, const std::string& name, const std::string& text) {
-    using kh::cli::ParamKind;
-    for (const kh::host::ParamInfo& p : instance.parameters()) {
-        if (p.name != name) continue;
-        kh::cli::ParamInfo info;
-        info.name = p.name;
-        info.label = p.label;
-        info.kind = kindOf(p.kind);
-        if (!p.min.empty()) info.min = p.min[0];
-        if (!p.max.empty()) info.max = p.max[0];
-        info.options = p.options;
-        const kh::cli::ParamValue v = kh::cli::parseValue(info, text);
-        switch (v.kind) {
-            case ParamKind::Double: return instance.setValue(name, v.number[0]);
-            case ParamKind::Boolean: return instance.setValue(name, v.flag ? 1.0 : 0.0);
-            case ParamKind::Choice: return instance.setValue(name, static_cast<double>(v.index));
-            case ParamKind::RGB: return instance.setValue(name, {v.number[0], v.number[1], v.number[2]});
-            case ParamKind::Other: break;
-        }
-        throw std::runtime_error("parameter " + name + " cannot be set from text");
-    }
-    throw std::runtime_error("unknown parameter " + name);
-}
-
 int render(const std::string& bundle, const std::string& input, const std::string& settings,
            const std::string& output) {
     const Raw in = readRaw(input);
@@ -134,7 +101,7 @@ int render(const std::string& bundle, const std::string& input, const std::strin
         for (const auto& [name, value] : kh::test::kEverythingOn) instance->setValue(name, value);
     } else {
         frame = caseFrame(settings);
-        for (const auto& [name, text] : kh::cli::readPresetFile(settings)) apply(*instance, name, text);
+        for (const auto& [name, text] : kh::cli::readPresetFile(settings)) kh::cli::setParam(*instance, name, text);
     }
 
     const OfxRectI bounds{0, 0, in.width, in.height};
