@@ -293,7 +293,8 @@ std::string checkWritten(const fs::path& file) {
     if (!reason.empty()) return reason;
     auto in = ImageInput::open(file.string());
     if (!in) return "the written file cannot be read back: " + OIIO::geterror();
-    const ImageSpec& header = in->spec();
+    ImageSpec header;
+    if (!in->seek_subimage(0, 0, header)) return "the written file cannot be read back: " + in->geterror();
     std::vector<float> rows(static_cast<size_t>(header.width) * header.nchannels * kWriteBand);
     for (int y = 0; y < header.height; y += kWriteBand) {
         const int end = std::min(header.height, y + kWriteBand);

@@ -319,7 +319,8 @@ TEST_F(PictureFiles, KeepsPlacementAndAttributes) {
         writePicture((dir_ / name).string(), readPicture(in.string()));
         auto back = OIIO::ImageInput::open((dir_ / name).string());
         ASSERT_TRUE(back);
-        const OIIO::ImageSpec& h = back->spec();
+        OIIO::ImageSpec h;
+        ASSERT_TRUE(back->seek_subimage(0, 0, h));
         EXPECT_EQ(h.x, 100);
         EXPECT_EQ(h.y, 50);
         EXPECT_EQ(h.width, 200);

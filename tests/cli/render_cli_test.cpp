@@ -505,7 +505,8 @@ TEST_F(RenderCli, AGradedPictureKeepsItsPlacementAndAttributes) {
     ASSERT_EQ(run(q(path("in.exr")) + " " + q(path("out.exr")) + " --set exposure=1").status, 0);
     auto back = OIIO::ImageInput::open(path("out.exr").string());
     ASSERT_TRUE(back);
-    const OIIO::ImageSpec& h = back->spec();
+    OIIO::ImageSpec h;
+    ASSERT_TRUE(back->seek_subimage(0, 0, h));
     EXPECT_EQ(std::vector<int>({h.x, h.y, h.width, h.height, h.full_x, h.full_y, h.full_width, h.full_height}),
               std::vector<int>({100, 50, 20, 10, 0, 0, 1920, 1080}));
     const OIIO::ParamValue* tc = h.find_attribute("smpte:TimeCode", OIIO::TypeTimeCode);
