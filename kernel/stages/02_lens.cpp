@@ -23,6 +23,8 @@ KHLensAmounts kh_lens_totals(const KHParams& p) {
 
 KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height) {
     KHLensTaps taps{};
+    taps.active = kh_lens_active(p);
+    taps.amounts = kh_lens_totals(p);
     const float R = static_cast<float>(height) * p.radius / kReferenceHeight;
     for (int32_t ring = 0; ring < 2; ++ring) {
         const float r = kRingFactor[ring] * R;

@@ -10,23 +10,25 @@
 // Two rings of eight samples, inner ring first.
 constexpr int32_t kLensSamples = 16;
 
-// Per-render ring offsets in pixels, computed once from the parameters and the
-// image height so that no pixel repeats the trigonometry.
-struct KHLensTaps {
-    int32_t dx[kLensSamples];
-    int32_t dy[kLensSamples];
-};
-
-KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height);
-
-// False when the stage leaves every colour as it is: "Grey Ramp", or no amount above 0.
-bool kh_lens_active(const KHParams& p);
-
 // User amounts plus the base amounts of the lens style.
 struct KHLensAmounts {
     float diffusion, bloom, halation;
 };
 KHLensAmounts kh_lens_totals(const KHParams& p);
+
+// False when the stage leaves every colour as it is: "Grey Ramp", or no amount above 0.
+bool kh_lens_active(const KHParams& p);
+
+// Per-render ring offsets in pixels and the stage's amounts, computed once from
+// the parameters and the image height so that no pixel repeats them.
+struct KHLensTaps {
+    int32_t dx[kLensSamples];
+    int32_t dy[kLensSamples];
+    bool active;            // kh_lens_active
+    KHLensAmounts amounts;  // kh_lens_totals
+};
+
+KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height);
 
 namespace KHLensConstants {
 constexpr float kSampleWeight = 0.0625f;  // 1 / 16
@@ -39,8 +41,8 @@ template <class L>
 KHRgb<L> kh_lens(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
                  const KHLensTaps& taps) {
     using namespace KHLensConstants;
-    if (!kh_lens_active(p)) return c;
-    const KHLensAmounts t = kh_lens_totals(p);
+    if (!taps.active) return c;
+    const KHLensAmounts& t = taps.amounts;
 
     L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
     for (int32_t i = 0; i < kLensSamples; ++i) {
