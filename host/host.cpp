@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "host/effect.h"
 #include "host/module.h"
@@ -451,7 +453,11 @@ OfxStatus Instance::render(const RenderRequest& r) {
     std::string cacheKey;
     if (host.options().cacheFrames && r.source && r.output) {
         const auto add = [&](const void* bytes, size_t n) { cacheKey.append(static_cast<const char*>(bytes), n); };
-        add(r.source->storage().data(), r.source->storage().size());
+        // The source by a hash of its bytes: a key must not hold a copy of every frame.
+        const std::vector<unsigned char>& pixels = r.source->storage();
+        const size_t sourceHash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+        add(&sourceHash, sizeof sourceHash);
         for (const auto& p : effect_->params.all()) {
             if (p->shape().string || p->shape().count == 0) continue;
             const std::vector<double> v = p->valueAt(r.time);
