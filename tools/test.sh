@@ -18,7 +18,10 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   cmake -S . -B out/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DKH_LINUX_TREE="$PWD/out/release"
   cmake --build out/win64 -j"$jobs"
-  ctest --test-dir out/win64 -j"$jobs" --output-on-failure
+  # wine now and then fails to start a program at all, silently and at once (seen
+  # once in CI: no output, 0.02 s, where a start takes 0.1 s). A second try tells
+  # that apart from a test that fails: a failing test fails every time.
+  ctest --test-dir out/win64 -j"$jobs" --output-on-failure --repeat until-pass:3
 elif [ -n "${CI:-}" ]; then
   echo "tools/test.sh: no x86_64-w64-mingw32-g++-posix (Debian package mingw-w64): CI must test the Windows module" >&2
   exit 1
