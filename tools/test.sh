@@ -18,10 +18,25 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   cmake -S . -B out/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DKH_LINUX_TREE="$PWD/out/release"
   cmake --build out/win64 -j"$jobs"
-  # wine now and then fails to start a program at all, silently and at once (seen
-  # once in CI: no output, 0.02 s, where a start takes 0.1 s). A second try tells
+  # One wine server for the whole run, up before the first test and gone after the
+  # last: servers that start and leave between tests race with the programs that
+  # connect to them ("wine client error: recvmsg: Connection reset by peer"). Its
+  # first program starts wine's background services, which hold that program's
+  # output as long as they run: a program writing nowhere, not a test.
+  prefix="$PWD/out/win64/wine-prefix"
+  command -v wineserver >/dev/null || { echo "tools/test.sh: no wineserver (Debian package wine)" >&2; exit 1; }
+  bash tools/wine-run.sh "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>&1  # makes the prefix once
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
+  trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+  WINEPREFIX="$prefix" wineserver -p </dev/null >/dev/null 2>&1
+  bash tools/wine-run.sh "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>&1
+  # wine now and then fails to start a program at all, at once ("wine client
+  # error", or no output in 0.02 s where a start takes 0.1 s). A second try tells
   # that apart from a test that fails: a failing test fails every time.
   ctest --test-dir out/win64 -j"$jobs" --output-on-failure --repeat until-pass:3
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  trap - EXIT
 elif [ -n "${CI:-}" ]; then
   echo "tools/test.sh: no x86_64-w64-mingw32-g++-posix (Debian package mingw-w64): CI must test the Windows module" >&2
   exit 1

@@ -25,6 +25,11 @@ if [ ! -f "$ready" ]; then
 fi
 # Start the prefix's server here, away from the program's output: a server that the
 # program started would keep its standard output and error open, and whoever reads
-# them (ctest) would wait for the server to exit. One already running stays.
-wineserver </dev/null >/dev/null 2>&1 || true
+# them (ctest) would wait for the server to exit. The first program of a new server
+# also starts wine's background services, which keep that program's output open as
+# long as they run, so a program writing nowhere goes first. One already running
+# (exit status 2) stays as it is.
+if wineserver </dev/null >/dev/null 2>&1; then
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+fi
 exec wine "$@"
