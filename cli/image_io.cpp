@@ -250,21 +250,21 @@ TypeDesc storageType(const std::string& format) {
 
 namespace {
 
-// The picture with its colour premultiplied by alpha, or divided by it where
-// alpha is above 0 (elsewhere there is nothing to divide by, and it stays).
-Picture convertAlpha(const Picture& picture, bool premultiply) {
-    Picture converted = picture;
-    converted.image.premultiplication = premultiply ? kOfxImagePreMultiplied : kOfxImageUnPreMultiplied;
-    forRows(picture.height, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            float* p = converted.row(y);
-            for (int x = 0; x < picture.width; ++x, p += 4) {
+// `rows` rows of the picture from row `y` into `out` with their colour
+// premultiplied by alpha, or divided by it where alpha is above 0 (elsewhere
+// there is nothing to divide by, and it stays).
+void convertAlpha(const Picture& picture, int y, int rows, bool premultiply, float* out) {
+    forRows(rows, [&](int first, int end) {
+        for (int r = first; r < end; ++r) {
+            const float* p = picture.row(y + r);
+            float* q = out + static_cast<size_t>(r) * picture.width * 4;
+            for (int x = 0; x < picture.width; ++x, p += 4, q += 4) {
                 const float a = p[3];
-                for (int c = 0; c < 3; ++c) p[c] = premultiply ? p[c] * a : a > 0.0f ? p[c] / a : p[c];
+                for (int c = 0; c < 3; ++c) q[c] = premultiply ? p[c] * a : a > 0.0f ? p[c] / a : p[c];
+                q[3] = a;
             }
         }
     });
-    return converted;
 }
 
 }  // namespace
@@ -308,18 +308,17 @@ std::string checkWritten(const fs::path& file) {
 
 }  // namespace
 
-void writePicture(const std::string& path, const Picture& source, const std::atomic<bool>* stop) {
+void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop) {
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
-    const bool alpha = source.fileChannels == 4 && out->supports("alpha");
+    const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
     const int channels = alpha ? 4 : 3;
-    const std::string& state = source.image.premultiplication;
+    const std::string& state = picture.image.premultiplication;
+    // OpenEXR stores colour premultiplied, every other format straight.
     const bool exr = std::string(out->format_name()) == "openexr";
     const bool premultipliedFormat = exr;
-    std::optional<Picture> converted;
-    if (alpha && state != kOfxImageOpaque && premultipliedFormat != (state == kOfxImagePreMultiplied))
-        converted = convertAlpha(source, premultipliedFormat);
-    const Picture& picture = converted ? *converted : source;
+    // Converted band by band on the way out, not as a copy of the whole picture.
+    const bool convert = alpha && state != kOfxImageOpaque && premultipliedFormat != (state == kOfxImagePreMultiplied);
     ImageSpec layout(picture.width, picture.height, channels, storageType(out->format_name()));
     // The file's attributes first, so that what this writer decides below wins.
     layout.extra_attribs = picture.attributes;
@@ -362,11 +361,14 @@ void writePicture(const std::string& path, const Picture& source, const std::ato
         // Straight from the picture: with alpha its layout is the file's, without it the
         // writer skips the fourth float of every pixel.
         const int band = exr ? kExrWriteBand : kWriteBand;
+        std::vector<float> converted(convert ? static_cast<size_t>(std::min(band, picture.height)) * picture.width * 4 : 0);
         for (int y = 0; y < picture.height; y += band) {
             if (stop && stop->load()) return Outcome::Stopped;
             if (file && file->failed()) return Outcome::Failed;
             const int end = std::min(picture.height, y + band);
-            if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, picture.row(y), kPixelBytes,
+            if (convert) convertAlpha(picture, y, end - y, premultipliedFormat, converted.data());
+            const float* rows = convert ? converted.data() : picture.row(y);
+            if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, rows, kPixelBytes,
                                       kPixelBytes * picture.width))
                 return Outcome::Failed;
         }
