@@ -1,21 +1,14 @@
 #include "cli/bake_cube.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 
+#include "cli/checked_file.h"
 #include "kernel/options.h"
 
 namespace kh::cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,28 +35,6 @@ void appendNumber(std::string& out, float v) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v), std::chars_format::fixed,
                                       decimals);
     out.append(buffer, result.ptr);
-}
-
-void writeAtomically(const std::string& path, const std::string& text) {
-    const fs::path target(path);
-    const std::string hidden = "." + target.stem().string() + ".tmp" + std::to_string(getpid());
-    const fs::path temp = target.parent_path() / (hidden + target.extension().string());
-    std::string reason;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) reason = std::strerror(errno);
-    }
-    std::error_code ec;
-    if (reason.empty()) {
-        fs::rename(temp, target, ec);
-        if (ec) reason = ec.message();
-    }
-    if (!reason.empty()) {
-        fs::remove(temp, ec);
-        throw std::runtime_error("cannot write \"" + path + "\": " + reason);
-    }
 }
 
 }  // namespace
@@ -162,7 +133,7 @@ bool bakeCube(Renderer& renderer, const CubeBake& bake, std::ostream& log, const
     const Picture lattice = cubeLattice(bake.size);
     std::optional<Picture> graded = renderer.render(lattice, bake.frame);
     if (interrupted) return false;
-    writeAtomically(bake.path, cubeText(graded ? *graded : lattice, bake.size, "KestrelHue, " + encoding));
+    writeWholeFile(bake.path, cubeText(graded ? *graded : lattice, bake.size, "KestrelHue, " + encoding));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 namespace kh::cli {
 
@@ -82,6 +83,33 @@ bool CheckedFile::finish() {
     if (::close(fd_) != 0) fail(errno);
     fd_ = -1;
     return !failed();
+}
+
+std::filesystem::path temporaryFor(const std::filesystem::path& target) {
+    return target.parent_path() /
+           ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + target.extension().string());
+}
+
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path target(path), temp = temporaryFor(target);
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);  // left by a killed run that had this process number
+    std::string reason;
+    try {
+        CheckedFile file(temp.string());
+        file.write(bytes.data(), bytes.size());
+        if (!file.finish()) reason = file.reason();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (reason.empty()) {
+        std::filesystem::rename(temp, target, ec);
+        if (ec) reason = ec.message();
+    }
+    if (!reason.empty()) {
+        std::filesystem::remove(temp, ec);
+        throw std::runtime_error("cannot write \"" + path + "\": " + reason);
+    }
 }
 
 }  // namespace kh::cli

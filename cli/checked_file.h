@@ -4,6 +4,7 @@
 #include <OpenImageIO/filesystem.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kh::cli {
@@ -43,5 +44,15 @@ private:
     int fd_ = -1;
     int error_ = 0;
 };
+
+// The name a new `target` is written under until it is whole: hidden beside
+// it, with this process's number and the target's extension (writers choose
+// their format by it).
+std::filesystem::path temporaryFor(const std::filesystem::path& target);
+
+// Writes `bytes` as the file `path` through a CheckedFile under temporaryFor's
+// name, then renames it: a failed write leaves no part file and any old file of
+// that name stays. Throws std::runtime_error "cannot write "path": reason".
+void writeWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace kh::cli

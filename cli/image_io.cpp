@@ -340,8 +340,7 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
         layout.attribute("compression", picture.compression);
 
     const fs::path target(path);
-    const fs::path temp = target.parent_path() /
-                          ("." + target.stem().string() + ".tmp" + std::to_string(getpid()) + target.extension().string());
+    const fs::path temp = temporaryFor(target);
     // Every byte goes through a checked file where the writer takes one; the few
     // that do not (SGI, FITS, ...) write their own file, which is checked afterwards.
     std::unique_ptr<CheckedFile> file;
