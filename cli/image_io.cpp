@@ -174,13 +174,17 @@ Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixel
     // would hold a further buffer of tens of megabytes. Tiled files are read whole,
     // as OpenImageIO reads scanlines of scanline files only. Some readers report a
     // damaged strip or block only in their error state, not in what they return.
+    // Float files are read as they are stored: asked for a conversion, even to
+    // the type they hold, the reader goes through a buffer of its own per band.
+    const bool floatFile = layout.format == TypeDesc::FLOAT && layout.channelformats.empty();
+    const TypeDesc want = floatFile ? TypeDesc(TypeDesc::UNKNOWN) : TypeDesc(TypeDesc::FLOAT);
     const auto read = [&](int first, int end, float* to) {
         constexpr int band = 512;
         bool ok = true;
         if (layout.tile_width > 0) ok = in->read_image(0, 0, first, end, TypeDesc::FLOAT, to, kPixelBytes);
         for (int y = 0; ok && layout.tile_width <= 0 && y < pic.height; y += band) {
             const int last = std::min(pic.height, y + band);
-            ok = in->read_scanlines(0, 0, layout.y + y, layout.y + last, layout.z, first, end, TypeDesc::FLOAT,
+            ok = in->read_scanlines(0, 0, layout.y + y, layout.y + last, layout.z, first, end, want,
                                     to + static_cast<size_t>(y) * pic.width * 4, kPixelBytes) &&
                  !in->has_error();
         }
