@@ -1,5 +1,8 @@
 #include "kernel/frame.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "kernel/grade.h"
 
 namespace {
@@ -30,6 +33,16 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
 
 bool kh_wants_linear_source(const KHParams& params) {
     return params.space != kSpaceLinearRec709 && kh_lens_active(params);
+}
+
+int32_t kh_rows_reached(const KHParams& params, const KHPrepared& prepared) {
+    int64_t reach = 0;
+    const auto widen = [&reach](const int32_t* dy, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) reach = std::max(reach, std::abs(int64_t(dy[i])));
+    };
+    if (prepared.lens.active) widen(prepared.lens.dy, kLensSamples);
+    if (kh_glow_active(params)) widen(prepared.glow.dy, kGlowSide);
+    return static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX));
 }
 
 void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row) {

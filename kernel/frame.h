@@ -37,6 +37,10 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
 // measured once per render.)
 bool kh_wants_linear_source(const KHParams& params);
 
+// How many rows above and below a pixel the neighbourhood stages read (0 when
+// neither runs): a render of some rows needs the pre-pass of only these around them.
+int32_t kh_rows_reached(const KHParams& params, const KHPrepared& prepared);
+
 // Everything the chain reads besides the pixel itself, fixed for one render.
 struct KHFrame {
     const KHParams* params;

@@ -1,5 +1,6 @@
 #include "plugin/kestrelhue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -93,9 +94,9 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
                                 KHTex{origin, stride, 2, w, h}};
 
-    // A pre-pass over the whole source, on the host's threads: a linear copy for the
-    // lens when the source is encoded (it reads 16 neighbours a pixel), and the
-    // glowing part of every pixel for the glow (81). The buffers are not cleared, so
+    // A pre-pass over the source rows that the window's neighbourhoods reach, on the
+    // host's threads: a linear copy for the lens when the source is encoded (it reads
+    // 16 neighbours a pixel), and the glowing part of every pixel for the glow (81). The buffers are not cleared, so
     // that their pages are first touched by the threads that fill them. Without the
     // memory the stages measure each sample as they read it: the same bits, only slower.
     // Premultiplied colour must be made straight before any neighbour is read, so
@@ -111,9 +112,14 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
         OFX::throwSuiteStatusException(kOfxStatErrMemory);
     if (decoded || bright) {
+        // Whole rows, as a tap may reach any column: a host that renders a frame in
+        // bands would otherwise pay for the whole frame's pre-pass in every band.
+        const int64_t reach = kh_rows_reached(processor.params, processor.prepared);
+        const OfxRectI rows{bounds.x1, static_cast<int>(std::max<int64_t>(bounds.y1, int64_t(window.y1) - reach)),
+                            bounds.x2, static_cast<int>(std::min<int64_t>(bounds.y2, int64_t(window.y2) + reach))};
         SourceDecoder decoder(*this);
         decoder.setDstImg(output.get());
-        decoder.setRenderWindow(bounds);
+        decoder.setRenderWindow(rows);
         decoder.source = processor.source;
         decoder.space = processor.params.space;
         decoder.target = kh_best_target();

@@ -1,5 +1,6 @@
 // A frame with every stage at work renders the same pixels whatever the number
 // of CPUs the host offers, and in every render of the same frame.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,33 @@ TEST(WholeFrame, SamePixelsWhenTheFrameRunsAsEightBands) {
     // The glow first has the source decoded once, over the same bands.
     EXPECT_EQ(eight.multiThreadCalls, (std::vector<unsigned>{8u, 8u}));
     EXPECT_TRUE(one.pixels == eight.pixels);
+}
+
+// Hosts that render a frame in row bands (a window each, into the frame's
+// output) get the frame of one whole render: the neighbourhood stages' pre-pass
+// around each band must reach every row its taps read, in straight and in
+// premultiplied footage.
+TEST(WholeFrame, SamePixelsWhenAHostRendersTheFrameBandByBand) {
+    const OfxRectI bounds{0, 0, 96, 160};
+    for (const char* state : {kOfxImageUnPreMultiplied, kOfxImagePreMultiplied}) {
+        host::Options options;
+        options.cpus = 4;
+        Loaded l = load(options);
+        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+        Image source = picture(bounds);
+        source.premultiplication = state;
+        Image whole = blank(bounds);
+        ASSERT_EQ(l.instance->render(request(&source, &whole, 5.0)), kOfxStatOK);
+        for (const int rows : {1, 7, 50}) {
+            Image banded = blank(bounds);
+            for (int y = bounds.y1; y < bounds.y2; y += rows) {
+                host::RenderRequest r = request(&source, &banded, 5.0);
+                r.window = OfxRectI{bounds.x1, y, bounds.x2, std::min(bounds.y2, y + rows)};
+                ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+            }
+            EXPECT_TRUE(banded.storage() == whole.storage()) << state << ", bands of " << rows << " rows";
+        }
+    }
 }
 
 }  // namespace
