@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -221,15 +222,14 @@ Display parseDisplay(const std::string& name) {
     throw std::invalid_argument("unknown display \"" + name + "\" (none, srgb, rec709)");
 }
 
-void applyDisplay(Picture& picture, Display display) {
+void applyDisplay(float* rows, int width, int count, bool premultiplied, Display display) {
     if (display == Display::None) return;
     // A viewer encodes the colour itself: premultiplied colour is divided by alpha
     // first and multiplied again after, as the effect grades it.
-    const bool premultiplied = picture.image.premultiplication == kOfxImagePreMultiplied;
-    forRows(picture.height, [&](int first, int end) {
+    forRows(count, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            float* p = picture.row(y);
-            for (int x = 0; x < picture.width; ++x, p += 4) {
+            float* p = rows + static_cast<size_t>(y) * width * 4;
+            for (int x = 0; x < width; ++x, p += 4) {
                 const float a = premultiplied && p[3] > 0.0f ? p[3] : 1.0f;
                 for (int c = 0; c < 3; ++c) {
                     const float v = p[c] / a;
@@ -238,6 +238,11 @@ void applyDisplay(Picture& picture, Display display) {
             }
         }
     });
+}
+
+void applyDisplay(Picture& picture, Display display) {
+    applyDisplay(picture.data(), picture.width, picture.height,
+                 picture.image.premultiplication == kOfxImagePreMultiplied, display);
 }
 
 namespace {
@@ -254,15 +259,15 @@ TypeDesc storageType(const std::string& format) {
 
 namespace {
 
-// `rows` rows of the picture from row `y` into `out` with their colour
+// `count` rows of `width` pixels from `in` into `out` with their colour
 // premultiplied by alpha, or divided by it where alpha is above 0 (elsewhere
 // there is nothing to divide by, and it stays).
-void convertAlpha(const Picture& picture, int y, int rows, bool premultiply, float* out) {
-    forRows(rows, [&](int first, int end) {
+void convertAlpha(const float* in, int width, int count, bool premultiply, float* out) {
+    forRows(count, [&](int first, int end) {
         for (int r = first; r < end; ++r) {
-            const float* p = picture.row(y + r);
-            float* q = out + static_cast<size_t>(r) * picture.width * 4;
-            for (int x = 0; x < picture.width; ++x, p += 4, q += 4) {
+            const float* p = in + static_cast<size_t>(r) * width * 4;
+            float* q = out + static_cast<size_t>(r) * width * 4;
+            for (int x = 0; x < width; ++x, p += 4, q += 4) {
                 const float a = p[3];
                 for (int c = 0; c < 3; ++c) q[c] = premultiply ? p[c] * a : a > 0.0f ? p[c] / a : p[c];
                 q[3] = a;
@@ -313,6 +318,11 @@ std::string checkWritten(const fs::path& file) {
 }  // namespace
 
 void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop) {
+    writePicture(path, picture, [&picture](int y, int) { return picture.row(y); }, stop);
+}
+
+void writePicture(const std::string& path, const Picture& picture, const RowSource& source,
+                  const std::atomic<bool>* stop) {
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
     const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
@@ -358,6 +368,8 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
         }
     }
     enum class Outcome { Written, Failed, Stopped };
+    // What the rows' source threw: the file is removed first, then it goes on.
+    std::exception_ptr sourceError;
     const Outcome outcome = [&] {
         if (file && !out->set_ioproxy(file.get())) return Outcome::Failed;
         if (!out->open(temp.string(), layout)) return Outcome::Failed;
@@ -369,8 +381,17 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
             if (stop && stop->load()) return Outcome::Stopped;
             if (file && file->failed()) return Outcome::Failed;
             const int end = std::min(picture.height, y + band);
-            if (convert) convertAlpha(picture, y, end - y, premultipliedFormat, converted.data());
-            const float* rows = convert ? converted.data() : picture.row(y);
+            const float* given = nullptr;
+            try {
+                given = source(y, end - y);
+            } catch (...) {
+                sourceError = std::current_exception();
+                return Outcome::Failed;
+            }
+            // A render stopped within these rows left some of them unrendered.
+            if (stop && stop->load()) return Outcome::Stopped;
+            if (convert) convertAlpha(given, picture.width, end - y, premultipliedFormat, converted.data());
+            const float* rows = convert ? converted.data() : given;
             if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, rows, kPixelBytes,
                                       kPixelBytes * picture.width))
                 return Outcome::Failed;
@@ -391,6 +412,10 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
     if (!stopped && reason.empty()) {
         fs::rename(temp, target, ec);
         if (ec) reason = ec.message();
+    }
+    if (sourceError) {
+        fs::remove(temp, ec);
+        std::rethrow_exception(sourceError);
     }
     if (stopped || !reason.empty()) {
         fs::remove(temp, ec);

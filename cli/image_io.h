@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -79,6 +80,8 @@ public:
 enum class Display { None, SRGB, Rec709 };
 Display parseDisplay(const std::string& name);  // "none", "srgb", "rec709"; throws std::invalid_argument
 void applyDisplay(Picture& picture, Display display);
+// The same on `count` rows of `width` RGBA pixels, four floats each.
+void applyDisplay(float* rows, int width, int count, bool premultiplied, Display display);
 
 // Writes in the format of the path's extension, float where the format holds
 // it, and in that format's way of storing alpha: premultiplied in OpenEXR,
@@ -87,6 +90,17 @@ void applyDisplay(Picture& picture, Display display);
 // interrupted write never leaves half a file and an old file of that name stays.
 // While `*stop` is true the write ends at the next band of rows (Interrupted).
 void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop = nullptr);
+
+// The rows a writer takes next: `count` rows of RGBA floats from row `y` on
+// (the top row is 0), asked for in order, band after band. The pointer need
+// only last until the next call.
+using RowSource = std::function<const float*(int y, int count)>;
+
+// The same with the rows made as the writer asks for them: `picture` gives the
+// sizes, the alpha state and the file details, not its pixels. What `rows`
+// throws leaves no file behind and is thrown on.
+void writePicture(const std::string& path, const Picture& picture, const RowSource& rows,
+                  const std::atomic<bool>* stop = nullptr);
 
 // Scales a picture to the given width and height with a filter without negative
 // lobes, so that no value comes out below the smallest or above the largest one

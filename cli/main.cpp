@@ -261,30 +261,32 @@ int run(const Command& cmd, const char* argv0) {
 
     Progress progress(cmd.frames.size(), isatty(STDERR_FILENO) != 0, std::cerr);
     // A still rendered as several frames is read once and kept; otherwise each
-    // source is let go as soon as its render is done, before the output is written.
+    // source is let go once its frame is written. The rendered frame is made band
+    // by band as the writer takes it, so that the source and a band are all that
+    // is held, not two frames.
     const bool keepStill = !input.isSequence() && cmd.frames.size() > 1;
     std::optional<Picture> still;
     for (int frame : cmd.frames) {
-        Picture picture;
-        const Picture* result = &picture;
-        if (keepStill) {
-            if (!still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
-            if (std::optional<Picture> rendered = renderer.render(*still, frame))
-                picture = std::move(*rendered);
-            else if (cmd.display != Display::None)
-                picture = *still;  // the viewer transform must leave the kept still alone
-            else
-                result = &*still;
+        Picture read;
+        if (keepStill && !still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
+        if (!keepStill) read = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
+        const Picture& source = keepStill ? *still : read;
+        if (!renderer.passesThrough(source, frame)) {
+            StreamedRender rendered(renderer, source, frame, cmd.display);
+            writePicture(output.at(frame), rendered.layout(),
+                         [&rendered](int y, int count) { return rendered.rows(y, count); }, &interrupted);
+        } else if (cmd.display == Display::None) {
+            writePicture(output.at(frame), source, &interrupted);
         } else {
-            picture = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
-            if (std::optional<Picture> rendered = renderer.render(picture, frame)) picture = std::move(*rendered);
+            // The viewer transform must leave the kept still alone.
+            Picture shown = keepStill ? *still : std::move(read);
+            applyDisplay(shown, cmd.display);
+            writePicture(output.at(frame), shown, &interrupted);
         }
         if (interrupted) {
             progress.interrupted();
             return kExitInterrupted;
         }
-        if (result == &picture) applyDisplay(picture, cmd.display);
-        writePicture(output.at(frame), *result, &interrupted);
         progress.frameDone(frame, output.at(frame));
     }
     progress.finish();

@@ -1,6 +1,12 @@
 #include "cli/render.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -35,23 +41,95 @@ void Renderer::setIndex(const std::string& name, int index) { instance_->setValu
 
 std::vector<double> Renderer::value(const std::string& name) const { return instance_->value(name); }
 
-std::optional<Picture> Renderer::render(const Picture& source, int frame) {
+bool Renderer::passesThrough(const Picture& source, int frame) {
     const OfxRectI bounds{0, 0, source.width, source.height};
     const host::Identity identity = instance_->isIdentity(frame, bounds);
-    if (identity.identity && identity.clip == kOfxImageEffectSimpleSourceClipName && identity.time == frame)
-        return std::nullopt;
+    return identity.identity && identity.clip == kOfxImageEffectSimpleSourceClipName && identity.time == frame;
+}
 
+void Renderer::renderWindow(const Picture& source, int frame, host::Image& output, const OfxRectI& window) {
+    host::RenderRequest request;
+    request.time = frame;
+    request.source = const_cast<host::Image*>(&source.image);  // the host hands it to the effect read-only
+    request.output = &output;
+    request.window = window;
+    const OfxStatus status = instance_->render(request);
+    if (status != kOfxStatOK) throw std::runtime_error("the plug-in failed to render: " + host::statusName(status));
+}
+
+std::optional<Picture> Renderer::render(const Picture& source, int frame) {
+    if (passesThrough(source, frame)) return std::nullopt;
     Picture output(source.width, source.height, source.fileChannels);
     output.keepFileDetails(source);
     // The effect's output holds its colour as the source did.
     output.image.premultiplication = source.image.premultiplication;
-    host::RenderRequest request;
-    request.time = frame;
-    request.source = const_cast<host::Image*>(&source.image);  // the host hands it to the effect read-only
-    request.output = &output.image;
-    const OfxStatus status = instance_->render(request);
-    if (status != kOfxStatOK) throw std::runtime_error("the plug-in failed to render: " + host::statusName(status));
+    renderWindow(source, frame, output.image, OfxRectI{0, 0, source.width, source.height});
     return output;
+}
+
+namespace {
+
+// Rows rendered at a time: enough for every CPU to take several, and for the
+// neighbourhood stages' pre-pass around a band to stay a small part of it.
+constexpr int kRenderBand = 256;
+
+size_t pageSize() {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+}  // namespace
+
+StreamedRender::StreamedRender(Renderer& renderer, const Picture& source, int frame, Display display)
+    : renderer_(renderer),
+      source_(source),
+      frame_(frame),
+      display_(display),
+      output_(OfxRectI{0, 0, 0, 0}) {
+    layout_.width = source.width;
+    layout_.height = source.height;
+    layout_.fileChannels = source.fileChannels;
+    layout_.keepFileDetails(source);
+    // The effect's output holds its colour as the source did.
+    layout_.image.premultiplication = source.image.premultiplication;
+    // Pages of an anonymous mapping are taken when first written, so the frame
+    // costs only the bands in hand.
+    bytes_ = static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 4 * sizeof(float);
+    void* map = bytes_ ? mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                       : nullptr;
+    if (map == MAP_FAILED)
+        throw std::runtime_error("not enough memory to render (" + std::to_string(source.width) + " x " +
+                                 std::to_string(source.height) + "): " + std::strerror(errno));
+    pixels_ = static_cast<float*>(map);
+    // Top-down, as every picture: file row 0 is the effect's top row.
+    output_ = host::Image::over(OfxRectI{0, 0, source.width, source.height}, pixels_, host::RowOrder::TopDown);
+    output_.premultiplication = source.image.premultiplication;
+}
+
+StreamedRender::~StreamedRender() {
+    if (pixels_) munmap(pixels_, bytes_);
+}
+
+const float* StreamedRender::rows(int y, int count) {
+    const size_t rowFloats = static_cast<size_t>(layout_.width) * 4;
+    // What the writer had before is written: its whole pages go back.
+    const size_t done = (static_cast<size_t>(y) * rowFloats * sizeof(float)) / pageSize() * pageSize();
+    if (done > released_) {
+        madvise(reinterpret_cast<char*>(pixels_) + released_, done - released_, MADV_DONTNEED);
+        released_ = done;
+    }
+    const int h = layout_.height;
+    const int end = std::min(h, y + count);
+    if (end > rendered_) {
+        const int first = std::max(rendered_, y);
+        const int last = std::min(h, std::max(end, first + kRenderBand));
+        // File rows [first, last) are the effect's rows [h - last, h - first).
+        renderer_.renderWindow(source_, frame_, output_, OfxRectI{0, h - last, layout_.width, h - first});
+        applyDisplay(pixels_ + static_cast<size_t>(first) * rowFloats, layout_.width, last - first,
+                     layout_.image.premultiplication == kOfxImagePreMultiplied, display_);
+        rendered_ = last;
+    }
+    return pixels_ + static_cast<size_t>(y) * rowFloats;
 }
 
 void Renderer::printPage(std::ostream& out) const {

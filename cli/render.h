@@ -36,6 +36,13 @@ public:
     // picture, alpha as the plug-in writes it.
     std::optional<Picture> render(const Picture& source, int frame);
 
+    // The host's first question: whether the effect hands `source` back
+    // unchanged at time `frame` (bypass, no amount).
+    bool passesThrough(const Picture& source, int frame);
+    // Renders `window` (effect coordinates) of `source` at time `frame` into
+    // `output`, an image of the source's bounds.
+    void renderWindow(const Picture& source, int frame, host::Image& output, const OfxRectI& window);
+
     // The page as a user reads it: groups in order, then their parameters.
     void printPage(std::ostream& out) const;
 
@@ -43,6 +50,36 @@ private:
     host::Host host_;
     std::unique_ptr<host::Plugin> plugin_;
     std::unique_ptr<host::Instance> instance_;
+};
+
+// A rendered picture made band by band as its writer asks for the rows, so
+// that only the rows in hand are held, not a second frame: the output image
+// spans the whole frame, as the effect requires, but its memory is taken only
+// where a band is rendered and given back once the writer has it.
+class StreamedRender {
+public:
+    // `display` is applied to each band after the effect, as to a whole picture.
+    StreamedRender(Renderer& renderer, const Picture& source, int frame, Display display);
+    ~StreamedRender();
+    StreamedRender(const StreamedRender&) = delete;
+    StreamedRender& operator=(const StreamedRender&) = delete;
+
+    // The output's sizes, alpha state and file details, without pixels.
+    const Picture& layout() const { return layout_; }
+    // `count` rows from row `y` (the top row is 0) on; rows are asked for in order.
+    const float* rows(int y, int count);
+
+private:
+    Renderer& renderer_;
+    const Picture& source_;
+    int frame_;
+    Display display_;
+    Picture layout_;
+    float* pixels_ = nullptr;
+    size_t bytes_ = 0;
+    host::Image output_;
+    int rendered_ = 0;  // rows [0, rendered_) are rendered
+    size_t released_ = 0;  // bytes from the start given back
 };
 
 }  // namespace kh::cli

@@ -451,7 +451,8 @@ OfxStatus Instance::render(const RenderRequest& r) {
 
     // What a caching host keys a frame by: the time only when the effect says it matters.
     std::string cacheKey;
-    if (host.options().cacheFrames && r.source && r.output) {
+    if (host.options().cacheFrames && r.source && r.output && !r.source->storage().empty() &&
+        !r.output->storage().empty()) {
         const auto add = [&](const void* bytes, size_t n) { cacheKey.append(static_cast<const char*>(bytes), n); };
         // The source by a hash of its bytes: a key must not hold a copy of every frame.
         const std::vector<unsigned char>& pixels = r.source->storage();

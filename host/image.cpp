@@ -12,6 +12,16 @@ Image::Image(OfxRectI bounds, Depth depth, Components components, RowOrder order
     storage_.assign(static_cast<size_t>(stride_) * static_cast<size_t>(height()), 0);
 }
 
+Image Image::over(OfxRectI bounds, float* pixels, RowOrder order) {
+    if (bounds.x2 < bounds.x1 || bounds.y2 < bounds.y1) throw Error("image bounds must not be inverted");
+    Image image(OfxRectI{bounds.x1, bounds.y1, bounds.x1, bounds.y1}, Depth::Float, Components::RGBA, order);
+    image.bounds_ = bounds;
+    image.regionOfDefinition = bounds;
+    image.stride_ = image.width() * image.pixelBytes();
+    image.external_ = reinterpret_cast<unsigned char*>(pixels);
+    return image;
+}
+
 int Image::channels() const {
     switch (components_) {
         case Components::RGBA: return 4;
@@ -36,13 +46,13 @@ size_t Image::offsetOfRow(int y) const {
 }
 
 void* Image::data() {
-    if (storage_.empty()) return storage_.data();
-    return storage_.data() + offsetOfRow(bounds_.y1);
+    if (!external_ && storage_.empty()) return storage_.data();
+    return const_cast<unsigned char*>(base()) + offsetOfRow(bounds_.y1);
 }
 
 const void* Image::pixel(int x, int y) const {
     if (x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) return nullptr;
-    return storage_.data() + offsetOfRow(y) + static_cast<size_t>(x - bounds_.x1) * pixelBytes();
+    return base() + offsetOfRow(y) + static_cast<size_t>(x - bounds_.x1) * pixelBytes();
 }
 
 void* Image::pixel(int x, int y) { return const_cast<void*>(static_cast<const Image*>(this)->pixel(x, y)); }

@@ -20,6 +20,10 @@ public:
     // `rowPadding` extra bytes at the end of every row, as hosts that align rows have.
     explicit Image(OfxRectI bounds, Depth depth = Depth::Float, Components components = Components::RGBA,
                    RowOrder order = RowOrder::BottomUp, int rowPadding = 0);
+    // Float RGBA rows, unpadded, in memory the caller owns and keeps for the
+    // image's life: a host that holds its frames in buffers of its own. Such an
+    // image has no storage() and is never cached.
+    static Image over(OfxRectI bounds, float* pixels, RowOrder order = RowOrder::BottomUp);
 
     const OfxRectI& bounds() const { return bounds_; }
     int width() const { return bounds_.x2 - bounds_.x1; }
@@ -39,6 +43,7 @@ public:
     const float* floatPixel(int x, int y) const { return static_cast<const float*>(pixel(x, y)); }
 
     // The whole allocation, padding included: for "was anything written" checks.
+    // Empty for an image over memory of the caller's.
     std::vector<unsigned char>& storage() { return storage_; }
     const std::vector<unsigned char>& storage() const { return storage_; }
 
@@ -58,6 +63,7 @@ public:
 
 private:
     size_t offsetOfRow(int y) const;
+    const unsigned char* base() const { return external_ ? external_ : storage_.data(); }
 
     OfxRectI bounds_;
     Depth depth_;
@@ -65,6 +71,7 @@ private:
     RowOrder order_;
     int stride_;  // bytes per row in memory, padding included (always positive)
     std::vector<unsigned char> storage_;
+    unsigned char* external_ = nullptr;
 };
 
 }  // namespace kh::host

@@ -355,6 +355,19 @@ TEST_F(PictureFiles, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     const std::atomic<bool> stop{true};
     EXPECT_THROW(writePicture((dir_ / "old.exr").string(), pic, &stop), Interrupted);
     EXPECT_EQ(bytesOf(dir_ / "old.exr"), "old");
+    // Rows that cannot be made (a render that failed halfway): its error, the old file stays.
+    Picture tall(4, 300, 4);
+    const auto failing = [&tall](int y, int) -> const float* {
+        if (y >= 128) throw std::runtime_error("the plug-in failed to render");
+        return tall.row(y);
+    };
+    try {
+        writePicture((dir_ / "old.exr").string(), tall, failing);
+        ADD_FAILURE() << "written without its rows";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the plug-in failed to render");
+    }
+    EXPECT_EQ(bytesOf(dir_ / "old.exr"), "old");
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,6 +64,35 @@ TEST(Renderer, AFrameTheEffectPassesThroughIsNotRendered) {
             }
         EXPECT_LT(worst, 0.05) << "a blend of half a neutral grade stays near its source";
         EXPECT_EQ(std::memcmp(source.data(), gradient(32, 20).data(), source.image.storage().size()), 0);
+    }
+}
+
+// The writer's rows made band by band equal the whole picture's, over several
+// render bands and with the neighbourhood stages, grain and the viewer transform on.
+TEST(StreamedRender, GivesTheRowsOfTheWholeRender) {
+    Renderer renderer(KH_TEST_BUNDLE, 3, nullptr);
+    for (const char* s : {"bloom=0.5", "glowOpacity=0.5", "grain=0.4", "vignette=0.5", "space=Linear Rec.709"}) {
+        const std::string text(s);
+        renderer.set(text.substr(0, text.find('=')), text.substr(text.find('=') + 1));
+    }
+    Picture source = gradient(40, 600);
+    source.attributes.attribute("Copyright", "kept");
+    for (const char* state : {kOfxImageUnPreMultiplied, kOfxImagePreMultiplied}) {
+        source.image.premultiplication = state;
+        for (const Display display : {Display::None, Display::SRGB}) {
+            SCOPED_TRACE(std::string(state) + (display == Display::None ? "" : ", sRGB display"));
+            Picture whole = *renderer.render(source, 7);
+            applyDisplay(whole, display);
+            StreamedRender streamed(renderer, source, 7, display);
+            EXPECT_EQ(streamed.layout().image.premultiplication, std::string(state));
+            EXPECT_EQ(streamed.layout().height, 600);
+            EXPECT_EQ(streamed.layout().attributes.get_string("Copyright"), "kept");
+            for (int y = 0; y < source.height; y += 64) {
+                const int n = std::min(64, source.height - y);
+                ASSERT_EQ(std::memcmp(streamed.rows(y, n), whole.row(y), size_t(n) * source.width * 16), 0)
+                    << "rows from " << y;
+            }
+        }
     }
 }
 
