@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "host/effect.h"
 #include "host/host.h"
@@ -150,6 +151,21 @@ TEST(Images, NegativeRowBytesAddressTheSamePixels) {
             EXPECT_EQ(img.pixel(-3, y), base + (y - 7) * img.rowBytes()) << y;
         EXPECT_EQ(img.pixel(5, 7), nullptr);
         EXPECT_EQ(img.pixel(-3, 11), nullptr);
+    }
+}
+
+// An image over memory of the caller's addresses that memory in either row order.
+TEST(Images, OverTheCallersMemoryAddressItInPlace) {
+    std::vector<float> pixels(8 * 4 * 4);
+    for (RowOrder order : {RowOrder::BottomUp, RowOrder::TopDown}) {
+        Image img = Image::over({-3, 7, 5, 11}, pixels.data(), order);
+        EXPECT_TRUE(img.storage().empty());
+        EXPECT_EQ(std::abs(img.rowBytes()), 8 * 16);
+        const int firstSlot = order == RowOrder::TopDown ? 3 : 0;
+        EXPECT_EQ(img.data(), pixels.data() + firstSlot * 8 * 4);
+        EXPECT_EQ(img.pixel(-3, 8), pixels.data() + (order == RowOrder::TopDown ? 2 : 1) * 8 * 4);
+        EXPECT_EQ(img.pixel(4, 10), pixels.data() + (order == RowOrder::TopDown ? 0 : 3) * 8 * 4 + 7 * 4);
+        EXPECT_EQ(img.pixel(5, 7), nullptr);
     }
 }
 
