@@ -32,8 +32,6 @@
 #include "kernel/stages/24_dust.h"
 #include "kernel/stages/25_zones_view.h"
 
-inline bool kh_is_matte_view(const KHParams& p) { return p.view >= kViewSkinMatte && p.view <= kViewSkyMatte; }
-
 // True when the effect hands the source back unchanged.
 inline bool kh_passes_through(const KHParams& p) {
     // A NaN master is neither above nor at most 0, so it does not take the short-cut.
@@ -45,16 +43,15 @@ inline bool kh_passes_through(const KHParams& p) {
 // a frame that does not say so.
 inline bool kh_depends_on_frame(const KHParams& p) {
     if (kh_passes_through(p) || kh_is_matte_view(p)) return false;
-    const bool dustMoves = p.dustAmount > 0.0f && p.dustOpacity > 0.0f && (p.dustSpeed > 0.0f || p.dustSpeed < 0.0f);
-    return p.grain > 0.0f || dustMoves;
+    const bool dustMoves = kh_dust_runs(p) && (p.dustSpeed > 0.0f || p.dustSpeed < 0.0f);
+    return kh_grain_runs(p) || dustMoves;
 }
 
 // True when a render reads the film-stock block: a negative and print pair that
 // names a table, at a film blend above 0, in a view that reaches the stage.
 inline bool kh_reads_stocks(const KHParams& p) {
     if (kh_passes_through(p) || kh_is_matte_view(p)) return false;
-    // The stage's own switch, NaN blend included.
-    if (p.negativeStock <= kNegativeOff || p.filmMix <= 0.0f) return false;
+    if (!kh_film_foundation_runs(p)) return false;
     return kh_stock_table(p.negativeStock, p.printStock) >= 0;
 }
 
@@ -73,7 +70,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     KHRgb<L> c = kh_decode(source, p.space);
 
     // Linear light.
-    if (p.view == kViewGreyRamp) {
+    if (kh_grey_ramp_runs(p)) {
         c = kh_grey_ramp(c, x, f.width, p);
     } else {
         const KHSource& samples = prepared.linearSource.linear ? prepared.linearSource : f.source;
@@ -105,7 +102,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_curves(c, p, prepared.curves);
     c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p);
     c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
-    if (p.view == kViewExposureZones) return kh_zones_view(c, prepared.zones);
+    if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 
     // Exit: back to linear, into the input encoding, then split and master blend
     // in the input encoding.

@@ -39,11 +39,14 @@ KHZoneWeightsT<L> kh_zone_weights(L luma, float rangeWidth) {
 // Whether the tonal zones move any pixel.
 bool kh_exposure_zones(const KHParams& p);
 
+// Whether the stage changes any colour: an exposure other than 0 (NaN included) or the zones.
+bool kh_exposure_runs(const KHParams& p);
+
 template <class L>
 KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
     using namespace KHExposure;
+    if (!kh_exposure_runs(p)) return c;
     const bool zones = kh_exposure_zones(p);
-    if (p.exposure == 0.0f && !zones) return c;
 
     // The zones are measured before any exposure, so exposure does not move them.
     // Without them the gain is the same for every pixel.

@@ -8,9 +8,11 @@
 
 // Temperature and tint as per-channel exposure offsets: positive temp warms
 // (red up, blue down), positive tint moves towards magenta (green down).
+inline bool kh_white_balance_runs(const KHParams& p) { return !(p.temp == 0.0f && p.tint == 0.0f); }
+
 template <class L>
 KHRgb<L> kh_white_balance(KHRgb<L> c, const KHParams& p) {
-    if (p.temp == 0.0f && p.tint == 0.0f) return c;
+    if (!kh_white_balance_runs(p)) return c;
     return KHRgb<L>{c.x * L(exp2f(0.14f * p.temp + 0.06f * p.tint)), c.y * L(exp2f(-0.12f * p.tint)),
                     c.z * L(exp2f(-0.14f * p.temp + 0.06f * p.tint))};
 }

@@ -6,13 +6,19 @@
 #include "kernel/colour.h"
 #include "kernel/types.h"
 
+// The exponent of the power, contrast factor - 1.
+inline float kh_contrast_exponent(const KHParams& p) { return exp2f(p.contrast * 0.008f) - 1.0f; }
+
+// Off at 0, and where the factor rounds to 1; a NaN contrast runs.
+inline bool kh_contrast_runs(const KHParams& p) {
+    return p.contrast != 0.0f && !(std::fabs(kh_contrast_exponent(p)) < 1e-7f);
+}
+
 // Contrast as a power on the luminance norm about the user's pivot grey; one
 // gain for all channels keeps their ratios, and the gain is always positive.
 template <class L>
 KHRgb<L> kh_contrast(KHRgb<L> c, const KHParams& p) {
-    if (p.contrast == 0.0f) return c;
-    const float e = exp2f(p.contrast * 0.008f) - 1.0f;
-    if (std::fabs(e) < 1e-7f) return c;
-    const L gain = kh_pivot_gain(c, p.pivot, e);
+    if (!kh_contrast_runs(p)) return c;
+    const L gain = kh_pivot_gain(c, p.pivot, kh_contrast_exponent(p));
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
 }

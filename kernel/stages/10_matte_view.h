@@ -6,6 +6,9 @@
 #include "kernel/stages/09_masks.h"
 #include "kernel/types.h"
 
+// The views that show a mask instead of the picture.
+inline bool kh_is_matte_view(const KHParams& p) { return p.view >= kViewSkinMatte && p.view <= kViewSkyMatte; }
+
 // The mask of `view` ("Skin Matte" 2, "Foliage Matte" 3, "Sky Matte" 4) as an
 // encoded grey; the caller returns it at once.
 template <class L>

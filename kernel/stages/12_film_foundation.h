@@ -22,11 +22,17 @@ L kh_stock_shape(L linear) {
     return kh_select(u < L(0.0f), L(0.0f), kh_select(u > L(1.0f), L(1.0f), u));
 }
 
+// A negative chosen and mixed in (a NaN mix included); the stock exposure acts
+// even when no table is loaded.
+inline bool kh_film_foundation_runs(const KHParams& p) {
+    return !(p.negativeStock <= kNegativeOff || p.filmMix <= 0.0f);
+}
+
 // `stocks` is the film-stock block; it may be null (no block loaded), which is
 // treated like a pair that names no table.
 template <class L>
 KHRgb<L> kh_film_foundation(KHRgb<L> c, const float* stocks, const KHParams& p) {
-    if (p.negativeStock <= kNegativeOff || p.filmMix <= 0.0f) return c;
+    if (!kh_film_foundation_runs(p)) return c;
 
     const L exposure(exp2f(p.stockExposure));
     const KHRgb<L> l = kh_working_decode(c);

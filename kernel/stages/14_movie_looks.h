@@ -12,10 +12,12 @@
 // last option use the last row.
 KHRecipe kh_movie_recipe(int32_t movieLook);
 
+inline bool kh_movie_looks_runs(const KHParams& p) { return !(p.movieLook <= kMovieNone || p.movieMix <= 0.0f); }
+
 // No skin protection here: that belongs to the look presets alone.
 template <class L>
 KHRgb<L> kh_movie_looks(KHRgb<L> c, const KHParams& p, const KHRecipePlan& plan) {
-    return kh_recipe_stage(c, !(p.movieLook <= kMovieNone || p.movieMix <= 0.0f), plan, p.movieMix);
+    return kh_recipe_stage(c, kh_movie_looks_runs(p), plan, p.movieMix);
 }
 
 // The same with the recipe worked out on the spot.

@@ -4,6 +4,9 @@
 #include "kernel/colour.h"
 #include "kernel/types.h"
 
+// A shoulder above 0 or any black lift other than 0 (NaN included).
+inline bool kh_rolloff_runs(const KHParams& p) { return !(!(p.shoulder > 0.0f) && p.blackLift == 0.0f); }
+
 // Compresses the luma above the knee with slope 1 at the knee (one ratio for
 // all channels, so hue and relative chroma are kept), then adds a black lift
 // that fades out towards the rolled luma 0.65.
@@ -13,7 +16,7 @@ KHRgb<L> kh_rolloff(KHRgb<L> c, const KHParams& p) {
     constexpr float kSpan = 0.35f;
     constexpr float kLiftFade = 0.65f;
     constexpr float kLumaGuard = 1e-6f;
-    if (!(p.shoulder > 0.0f) && p.blackLift == 0.0f) return c;
+    if (!kh_rolloff_runs(p)) return c;
 
     const L Y = kh_luma(c);
     L Yc = Y;

@@ -6,8 +6,13 @@
 #include "kernel/options.h"
 #include "kernel/types.h"
 
+// With vibrance the factor depends on the pixel, so the stage counts as running
+// unless both settings are neutral (a NaN setting runs).
+inline bool kh_saturation_runs(const KHParams& p) { return !(p.vibrance == 0.0f && p.saturation == 1.0f); }
+
 template <class L>
 KHRgb<L> kh_saturation(KHRgb<L> c, const KHParams& p) {
+    if (!kh_saturation_runs(p)) return c;
     // Share of the vibrance that a grey pixel receives on top of the saturation.
     constexpr float kVibranceWeight = 0.65f;
     // Vibrance favours weak colours: full boost at grey, none at full chroma.

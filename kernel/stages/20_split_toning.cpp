@@ -33,15 +33,20 @@ KHSplitTones kh_split_tones(const KHParams& p) {
     return KHSplitTones{p.shadowHue, p.highHue, p.shadowTone, p.highTone};
 }
 
+bool kh_split_toning_runs(const KHParams& p) {
+    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return false;
+    const KHSplitTones t = kh_split_tones(p);
+    return !(p.splitStrength * t.shadowAmount == 0.0f && p.splitStrength * t.highAmount == 0.0f);
+}
+
 KHSplitPlan kh_split_plan(const KHParams& p) {
     using namespace KHSplit;
     KHSplitPlan plan{};
-    if (p.splitOn == 0 || !(p.splitMix > 0.0f)) return plan;
+    if (!kh_split_toning_runs(p)) return plan;
+    plan.tones = true;
     const KHSplitTones t = kh_split_tones(p);
     const float shadowAmount = p.splitStrength * t.shadowAmount;
     const float highAmount = p.splitStrength * t.highAmount;
-    if (shadowAmount == 0.0f && highAmount == 0.0f) return plan;
-    plan.tones = true;
     const float shadowMid = kShadowCentre + kBalanceShift * p.splitBalance;
     const float shadowHalf = kShadowHalfWidth * p.splitSoftness;
     const float highMid = kHighCentre + kBalanceShift * p.splitBalance;

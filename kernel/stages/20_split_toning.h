@@ -32,12 +32,15 @@ L kh_ramp_position(L Y, float lower, float upper) {
     return kh_unit_ratio(t);
 }
 
+// On, mixed in, and with a tone of some amount.
+bool kh_split_toning_runs(const KHParams& p);
+
 // What the toning needs besides the colour, worked out once per render: the
 // two luma ramps and, per channel, the tint's deviation from its own luma times
 // the tint's amount, so that the exponents have zero luma-weighted sum and the
 // tint adds no general brightening.
 struct KHSplitPlan {
-    bool tones;  // off, unmixed or without any amount: the colour stays as it is
+    bool tones;  // kh_split_toning_runs
     float shadowLower, shadowUpper, highLower, highUpper;
     float shadowFactor[3], highFactor[3];
     float mix;

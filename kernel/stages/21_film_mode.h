@@ -41,8 +41,10 @@ KHRgb<L> render(KHRgb<L> c, int32_t mode) {
 }
 }  // namespace KHFilmModes
 
+inline bool kh_film_mode_runs(const KHParams& p) { return p.filmMode != kFilmModeColour; }
+
 template <class L>
 KHRgb<L> kh_film_mode(KHRgb<L> c, const KHParams& p) {
-    if (p.filmMode == kFilmModeColour) return c;
+    if (!kh_film_mode_runs(p)) return c;
     return kh_blend(c, KHFilmModes::render(c, p.filmMode), L(p.modeMix));
 }

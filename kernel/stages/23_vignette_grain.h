@@ -24,11 +24,17 @@ constexpr float kWarmVintageStops = 0.25f;
 constexpr float kUnitScale = 5.9604645e-08f;  // 2^-24: a 24-bit value to [0, 1)
 }  // namespace KHGrain
 
+// The vignette in stops: the user's plus the lens style's.
+inline float kh_vignette_stops(const KHParams& p) {
+    return p.vignette + (p.lens == kLensWarmVintage ? KHGrain::kWarmVintageStops : 0.0f);
+}
+inline bool kh_vignette_runs(const KHParams& p) { return kh_vignette_stops(p) != 0.0f; }
+inline bool kh_grain_runs(const KHParams& p) { return p.grain > 0.0f; }
+
 template <class L>
 KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, const KHParams& p) {
-    using namespace KHGrain;
-    const float V = p.vignette + (p.lens == kLensWarmVintage ? kWarmVintageStops : 0.0f);
-    if (V == 0.0f) return c;
+    if (!kh_vignette_runs(p)) return c;
+    const float V = kh_vignette_stops(p);
     // u and v run from -1 to 1, so the ellipse follows the frame's aspect ratio.
     const L u = (kh_to_float(x) + L(0.5f)) / L(static_cast<float>(width)) * L(2.0f) - L(1.0f);
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
@@ -84,7 +90,7 @@ template <class L>
 KHRgb<L> kh_vignette_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, int32_t frame,
                            const KHParams& p) {
     c = kh_vignette(c, x, y, width, height, p);
-    if (p.grain > 0.0f) c = kh_grain(c, x, y, height, frame, p);
+    if (kh_grain_runs(p)) c = kh_grain(c, x, y, height, frame, p);
     return c;
 }
 float3 kh_vignette_grain(const float3& c, int32_t x, int32_t y, int32_t width, int32_t height, int32_t frame,

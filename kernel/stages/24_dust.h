@@ -21,13 +21,15 @@ constexpr float kUnitScale = 5.9604645e-08f;  // 2^-24: a 24-bit value to [0, 1)
 enum Key : uint32_t { kExists = 0, kCentreX = 11, kCentreY = 29, kSize = 47, kShape = 71, kOpacity = 97 };
 }  // namespace KHDust
 
+inline bool kh_dust_runs(const KHParams& p) { return p.dustAmount > 0.0f && p.dustOpacity > 0.0f; }
+
 template <class L>
 KHRgb<L> kh_dust(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, int32_t frame,
                  const KHParams& p) {
     using namespace KHDust;
     using U = KHUint<L>;
     (void)width;
-    if (!(p.dustAmount > 0.0f) || !(p.dustOpacity > 0.0f)) return c;
+    if (!kh_dust_runs(p)) return c;
     auto unit = [](U cellKey, uint32_t offset) {
         return kh_to_float(kh_dust_hash_lanes(cellKey + U(offset))) * L(kUnitScale);
     };

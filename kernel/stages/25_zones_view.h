@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/colour.h"
+#include "kernel/options.h"
 #include "kernel/types.h"
 
 // Zone 1 (deepest shadows) to 5 (brightest) of a linear luma.
@@ -21,6 +22,9 @@ struct KHZoneColours {
     float rgb[3][5];  // channel, then zone
 };
 KHZoneColours kh_zone_colours(int32_t space);
+
+// The view replaces the graded colour; it counts as a stage that runs.
+inline bool kh_zones_view_runs(const KHParams& p) { return p.view == kViewExposureZones; }
 
 // The false colour of the graded working-encoded colour c, in the input
 // encoding; the caller returns it at once.
