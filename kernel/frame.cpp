@@ -15,6 +15,24 @@ bool masksRead(const KHParams& p) {
            kh_sky_active(p);
 }
 
+bool workingIdle(const KHParams& p) {
+    // The DaVinci Intermediate pair goes through two matrices: on a colour with one
+    // bright channel, a dim channel comes back moved by the rounding far beyond the
+    // fast path's tolerance, and a skipped pair moves it differently.
+    if (p.space == kSpaceDaVinciIntermediate) return false;
+    if (masksRead(p) || !(p.view == kViewNormal || p.view == kViewSplitBeforeAfter)) return false;
+    return !(kh_look_runs(p) || kh_film_foundation_runs(p) || kh_film_character_runs(p) || kh_movie_looks_runs(p) ||
+             kh_rolloff_runs(p) || kh_saturation_runs(p) || kh_density_active(p) || kh_skin_active(p) ||
+             kh_foliage_active(p) || kh_sky_active(p) || kh_split_toning_runs(p) || kh_film_mode_runs(p) ||
+             kh_curves_active(p) || kh_vignette_runs(p) || kh_grain_runs(p) || kh_dust_runs(p));
+}
+
+bool linearIdle(const KHParams& p) {
+    return workingIdle(p) && !(kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) ||
+                               kh_exposure_runs(p) || kh_white_balance_runs(p) || kh_contrast_runs(p) ||
+                               kh_linear_colour_runs(p));
+}
+
 }  // namespace
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
@@ -28,7 +46,9 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_recipe_plan(kh_film_recipe(params.film)),
                       kh_recipe_plan(kh_movie_recipe(params.movieLook)),
                       kh_split_plan(params),
-                      kh_curves_plan(params)};
+                      kh_curves_plan(params),
+                      workingIdle(params),
+                      linearIdle(params)};
 }
 
 bool kh_wants_linear_source(const KHParams& params) {

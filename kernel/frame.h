@@ -28,6 +28,10 @@ struct KHPrepared {
     KHRecipePlan look, film, movie;
     KHSplitPlan split;
     KHCurvePlan curves;
+    // Which conversions the fast path may skip (see kh_grade). workingIdle: no
+    // mask is read, the view is the picture (whole or split) and no stage after
+    // the hand-over runs. linearIdle: that, and no stage before it runs either.
+    bool workingIdle, linearIdle;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

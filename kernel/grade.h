@@ -3,6 +3,8 @@
 // per render inside each stage; per pixel everything is a lane select.
 #pragma once
 
+#include <type_traits>
+
 #include "kernel/colour.h"
 #include "kernel/frame.h"
 #include "kernel/hue.h"
@@ -59,6 +61,27 @@ inline bool kh_reads_stocks(const KHParams& p) {
 inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master", "view", "grain",
                                                             "dustAmount", "dustOpacity", "dustSpeed"};
 
+// Below these magnitudes a colour passes decoding (per input encoding; a 2.4
+// power takes 1e15 to 1e36) or the working pair and back without overflowing:
+// past them the reference may meet an infinity that skipping would not.
+inline float kh_decode_limit(int32_t space) { return space == kSpaceLinearRec709 ? 1e38f : 1e15f; }
+constexpr float kKHWorkingLimit = 1e38f;
+
+template <class L>
+bool kh_within(const KHRgb<L>& c, float limit) {
+    // NaN fails the comparisons: it passes every conversion as NaN anyway.
+    return !kh_any((kh_abs(c.x) > L(limit)) | (kh_abs(c.y) > L(limit)) | (kh_abs(c.z) > L(limit)));
+}
+
+// The exit in the input encoding: the master blend, then the split view.
+template <class L>
+KHRgb<L> kh_blend_exit(const KHRgb<L>& source, const KHRgb<L>& encoded, KHInt<L> x, const KHFrame& f) {
+    const KHParams& p = *f.params;
+    const KHRgb<L> blended = kh_blend(source, encoded, L(p.master));
+    if (p.view != kViewSplitBeforeAfter) return blended;
+    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), source, blended);
+}
+
 // Grades the pixels at image-relative (x, y), `source` their colour as it
 // arrived; returns red, green, blue in the encoding named by params.space.
 template <class L>
@@ -66,6 +89,18 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     const KHParams& p = *f.params;
     const KHPrepared& prepared = *f.prepared;
     if (kh_passes_through(p)) return source;
+
+    // The fast path skips conversions that cancel; the scalar reference keeps
+    // them all, bit for bit. When the plan finds no stage at work after the
+    // hand-over, the working encode and decode go; when none at all, the input
+    // decode and encode too, and the source itself is blended. Each pair is an
+    // inverse but for last-place rounding, except where a value overflows on
+    // the way: a run holding one takes the conversions and meets the
+    // reference's infinity.
+    constexpr bool fast = !std::is_same_v<L, float>;
+    if constexpr (fast)
+        if (prepared.linearIdle && kh_within(source, kh_decode_limit(p.space)))
+            return kh_blend_exit(source, source, x, f);
 
     KHRgb<L> c = kh_decode(source, p.space);
 
@@ -81,6 +116,9 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_white_balance(c, p);
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
+    if constexpr (fast)
+        if (prepared.workingIdle && kh_within(c, kKHWorkingLimit))
+            return kh_blend_exit(source, kh_encode(c, p.space), x, f);
 
     // Hand-over into the working encoding; the masks are measured once, here, and
     // only where a later stage or view reads them.
@@ -104,12 +142,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
     if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 
-    // Exit: back to linear, into the input encoding, then split and master blend
-    // in the input encoding.
-    const KHRgb<L> encoded = kh_encode(kh_working_decode(c), p.space);
-    const KHRgb<L> blended = kh_blend(source, encoded, L(p.master));
-    if (p.view != kViewSplitBeforeAfter) return blended;
-    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), source, blended);
+    // Exit: back to linear, into the input encoding, then master blend and split.
+    return kh_blend_exit(source, kh_encode(kh_working_decode(c), p.space), x, f);
 }
 
 // Grades `count` pixels of image-relative row y from x on. `in` and `out` are
