@@ -209,18 +209,18 @@ TEST(FastPathPlan, WhereThePlanSkipsTheFastPathStillShowsTheReference) {
 TEST(FastPathPlan, SkippedConversionsKeepTheReferenceNaNAndInfinities) {
     const std::vector<KHTarget> targets = fastTargets();
     if (targets.empty()) GTEST_SKIP() << "no fast target runs on this CPU";
-    const float specials[] = {kNaN,    -kNaN,   kInf,     -kInf,    3.4028235e38f, -3.0e38f, 1.0e30f,
-                              2.0e16f, 1.0e16f, 1.0e15f,  -1.0e9f,  65504.0f,      -0.0f,    kDenormal,
-                              0.5f,    1.0f,    -0.05f,   1.4f,     0.18f};
-    constexpr int32_t kCount = sizeof specials / sizeof specials[0];
+    const float edgeValues[] = {kNaN,    -kNaN,   kInf,    -kInf,   3.4028235e38f, -3.0e38f, 1.0e30f,
+                                2.0e16f, 1.0e16f, 1.0e15f, -1.0e9f, 65504.0f,      -0.0f,    kDenormal,
+                                0.5f,    1.0f,    -0.05f,  1.4f,    0.18f};
+    constexpr int32_t kCount = sizeof edgeValues / sizeof edgeValues[0];
     Random rng(0x536b6970ull);
-    // Every special in every channel against ordinary and special neighbours.
+    // Every edge value in every channel beside ordinary and edge neighbours.
     TestImage image(kCount * 3, 5, float3{0.0f, 0.0f, 0.0f});
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             float c[3];
-            for (float& v : c) v = rng.chance(0.5) ? rng.pick(specials) : randomPixel(rng, Spread::InRange);
-            c[x % 3] = specials[x / 3];
+            for (float& v : c) v = rng.chance(0.5) ? rng.pick(edgeValues) : randomPixel(rng, Spread::InRange);
+            c[x % 3] = edgeValues[x / 3];
             image.set(x, y, float3{c[0], c[1], c[2]});
         }
     struct Setting {
