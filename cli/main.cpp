@@ -271,17 +271,22 @@ int run(const Command& cmd, const char* argv0) {
         if (keepStill && !still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
         if (!keepStill) read = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
         const Picture& source = keepStill ? *still : read;
-        if (!renderer.passesThrough(source, frame)) {
-            StreamedRender rendered(renderer, source, frame, cmd.display);
-            writePicture(output.at(frame), rendered.layout(),
-                         [&rendered](int y, int count) { return rendered.rows(y, count); }, &interrupted);
-        } else if (cmd.display == Display::None) {
-            writePicture(output.at(frame), source, &interrupted);
-        } else {
-            // The viewer transform must leave the kept still alone.
-            Picture shown = keepStill ? *still : std::move(read);
-            applyDisplay(shown, cmd.display);
-            writePicture(output.at(frame), shown, &interrupted);
+        try {
+            if (!renderer.passesThrough(source, frame)) {
+                StreamedRender rendered(renderer, source, frame, cmd.display);
+                writePicture(output.at(frame), rendered.layout(),
+                             [&rendered](int y, int count) { return rendered.rows(y, count); }, &interrupted);
+            } else if (cmd.display == Display::None) {
+                writePicture(output.at(frame), source, &interrupted);
+            } else {
+                // The viewer transform must leave the kept still alone.
+                Picture shown = keepStill ? *still : std::move(read);
+                applyDisplay(shown, cmd.display);
+                writePicture(output.at(frame), shown, &interrupted);
+            }
+        } catch (const Interrupted&) {
+            progress.interrupted();  // the render stops within the write
+            throw;
         }
         if (interrupted) {
             progress.interrupted();
