@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -117,28 +118,36 @@ KHBatch<A> kh_round(const KHBatch<A>& v) { return xsimd::round(v); }
 template <class A>
 KHBatch<A> kh_sqrt(const KHBatch<A>& v) { return xsimd::sqrt(v); }
 // log2, exp2 and pow of batches, written out because the kernel spends most of
-// its time in them. The float is split into mantissa and exponent, and the
-// polynomials run in double precision on the two halves of the batch, so that
-// the one rounding to float at the end leaves the result within about half a
-// unit in the last place: nearly always the same float as the C library's.
+// its time in them. Each runs in double precision on the two halves of the
+// batch, from small tables and short polynomials, so that the one rounding to
+// float at the end leaves the result within about half a unit in the last
+// place: nearly always the same float as the C library's.
 namespace KHLaneMath {
-
-// x = m * 2^e with m in [sqrt(1/2), sqrt(2)); subnormals are scaled up first.
-// Lanes that are 0, negative, infinite or NaN get some m and e: callers select.
-template <class A>
-[[gnu::always_inline]] inline void split(const KHBatch<A>& a, KHBatch<A>& m, KHBatch<A>& e) {
-    using I = xsimd::batch<int32_t, A>;
-    using B = KHBatch<A>;
-    const auto tiny = a < B(1.17549435e-38f);
-    const B x = xsimd::select(tiny, a * B(8388608.0f), a);  // 2^23
-    const I bits = xsimd::bitwise_cast<I>(x);
-    const I exponent = (bits - I(0x3F3504F3)) >> 23;  // 0x3F3504F3: the bits of sqrt(1/2)
-    m = xsimd::bitwise_cast<B>(bits - (exponent << 23));
-    e = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
-}
 
 template <class A>
 using Doubles = xsimd::batch<double, A>;
+template <class A>
+using Longs = xsimd::batch<int64_t, A>;
+
+// log2 of a float x = z * 2^k, z in [0.699, 1.398) cut into 16 intervals by the
+// top mantissa bits: near each interval's centre c, 1/c and log2(c). The
+// interval holding 1 uses 1 itself, so that log2 near 1 keeps its digits.
+alignas(64) inline constexpr double kInverseCentre[16] = {
+    1.3989071038251366, 1.3403141361256545, 1.2864321608040201, 1.2367149758454106,
+    1.1906976744186046, 1.147982062780269,  1.1082251082251082, 1.0711297071129706,
+    1.0364372469635628, 1.0,                0.9481481481481482, 0.8951048951048951,
+    0.847682119205298,  0.8050314465408805, 0.7664670658682635, 0.7314285714285714};
+alignas(64) inline constexpr double kLog2Centre[16] = {
+    -0.4843001617159575,  -0.4225711719642514,  -0.3633753794563512, -0.3065130425006747,
+    -0.2518071504105397,  -0.19910010007969525, -0.14825095858394247, -0.09913319201925132,
+    -0.05163276841532236, 0.0,                  0.07681559705083084, 0.1598713367783894,
+    0.2384047393250789,   0.3128829552843553,   0.38370429247405213, 0.4512111118323288};
+// 2^(j / 16), j = 0..15.
+alignas(64) inline constexpr double kExp2Sixteenths[16] = {
+    1.0,                1.0442737824274138, 1.0905077326652577, 1.1387886347566916,
+    1.189207115002721,  1.241857812073484,  1.2968395546510096, 1.3542555469368927,
+    1.4142135623730951, 1.4768261459394993, 1.5422108254079407, 1.6104903319492543,
+    1.681792830507429,  1.7562521603732995, 1.8340080864093424, 1.9152065613971474};
 
 // a * b + c rounded once where the target fuses it (xsimd 8 leaves AVX-512 out).
 template <class A>
@@ -149,77 +158,168 @@ template <class A>
     return xsimd::fma(a, b, c);
 }
 
-// log2(m) for m in [sqrt(1/2), sqrt(2)): 2/ln 2 * atanh(t), t = (m - 1) / (m + 1),
-// |t| <= 0.1716, as an odd series; truncation below 1e-11.
+// A batch of floats or 32-bit integers as two batches of doubles or 64-bit
+// integers, and doubles back to floats, each rounded once. xsimd has no such
+// conversion; on AVX-512 it stays in registers, elsewhere it goes through memory.
 template <class A>
-[[gnu::always_inline]] inline Doubles<A> log2Mantissa(const Doubles<A>& m) {
-    using D = Doubles<A>;
-    const D t = (m - D(1.0)) / (m + D(1.0));
-    const D t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
-    const D c01 = fma<A>(t2, D(0.96179669392597561), D(2.8853900817779268));
-    const D c23 = fma<A>(t2, D(0.41219858311113240), D(0.57707801635558536));
-    const D c45 = fma<A>(t2, D(0.26230818925253878), D(0.32059889797532520));
-    return t * fma<A>(t8, c45, fma<A>(t4, c23, c01));
+struct Halves {
+    Doubles<A> lo, hi;
+};
+
+template <class A>
+[[gnu::always_inline]] inline Halves<A> widen(const KHBatch<A>& v) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return {_mm512_cvtps_pd(_mm512_castps512_ps256(v)),
+                _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)))};
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
+        return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+#endif
+    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
+    alignas(64) float f[kN];
+    alignas(64) double d[kN];
+    v.store_aligned(f);
+    for (std::size_t i = 0; i < kN; ++i) d[i] = f[i];
+    return {Doubles<A>::load_aligned(d), Doubles<A>::load_aligned(d + kH)};
 }
 
-// 2^y for |y| <= 160 as a float: 2^f in double (|f| <= 1/2, Taylor series to
-// the ninth power, truncation below 1e-11), rounded once to float, times 2^n
-// built in two halves so that results down to the subnormals come out right.
 template <class A>
-[[gnu::always_inline]] inline KHBatch<A> exp2Rounded(const double* y) {
-    using B = KHBatch<A>;
-    using D = Doubles<A>;
+[[gnu::always_inline]] inline void widen(const xsimd::batch<int32_t, A>& v, Longs<A>& lo, Longs<A>& hi) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
+        lo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(v));
+        hi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1));
+        return;
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
+        lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v));
+        hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1));
+        return;
+    }
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) {
+        lo = _mm_cvtepi32_epi64(v);
+        hi = _mm_cvtepi32_epi64(_mm_srli_si128(v, 8));
+        return;
+    }
+#endif
+    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
+    alignas(64) int32_t n[kN];
+    alignas(64) int64_t w[kN];
+    v.store_aligned(n);
+    for (std::size_t i = 0; i < kN; ++i) w[i] = n[i];
+    lo = Longs<A>::load_aligned(w);
+    hi = Longs<A>::load_aligned(w + kH);
+}
+
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> narrow(const Doubles<A>& lo, const Doubles<A>& hi) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo))),
+                                                   _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+#endif
+    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
+    alignas(64) double d[kN];
+    alignas(64) float f[kN];
+    lo.store_aligned(d);
+    hi.store_aligned(d + kH);
+    for (std::size_t i = 0; i < kN; ++i) f[i] = static_cast<float>(d[i]);
+    return KHBatch<A>::load_aligned(f);
+}
+
+// table[n & 15], lane by lane; times 2^(n >> 4) with `scaled`, for n within
+// +-2^11, built in the exponent bits, which is exact. The shift may be logical:
+// of n >> 4 only the twelve bits that land in the exponent field are kept.
+template <class A>
+[[gnu::always_inline]] inline Doubles<A> lookup(const double* table, const Longs<A>& n, bool scaled = false) {
+    using U = xsimd::batch<uint64_t, A>;
+    Doubles<A> entry;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        entry = _mm512_permutex2var_pd(_mm512_load_pd(table), n, _mm512_load_pd(table + 8));
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
+        entry = _mm256_i64gather_pd(table, _mm256_and_si256(n, _mm256_set1_epi64x(15)), 8);
+#endif
+    if constexpr (!std::is_same_v<A, xsimd::avx512f> && !std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
+        constexpr std::size_t kH = Doubles<A>::size;
+        alignas(64) int64_t i[kH];
+        alignas(64) double d[kH];
+        n.store_aligned(i);
+        for (std::size_t k = 0; k < kH; ++k) d[k] = table[i[k] & 15];
+        entry = Doubles<A>::load_aligned(d);
+    }
+    if (!scaled) return entry;
+    const U power = (xsimd::bitwise_cast<U>(n) >> 4) << 52;
+    return xsimd::bitwise_cast<Doubles<A>>(xsimd::bitwise_cast<U>(entry) + power);
+}
+
+// log2 of positive, finite floats, in double. Lanes that are 0, negative,
+// infinite or NaN get some value: callers select.
+template <class A>
+[[gnu::always_inline]] inline Halves<A> log2(const KHBatch<A>& a) {
     using I = xsimd::batch<int32_t, A>;
-    constexpr std::size_t kN = B::size, kH = D::size;
-    alignas(64) double fraction[kN], whole[kN];
-    for (std::size_t h = 0; h < kN; h += kH) {
-        const D v = xsimd::min(xsimd::max(D::load_aligned(y + h), D(-160.0)), D(140.0));
-        const D n = xsimd::nearbyint(v);
-        const D f = (v - n) * D(0.69314718055994531);
-        // Estrin's scheme: the terms in pairs, so that the chain of dependent
-        // operations is a third as long as Horner's.
-        const D f2 = f * f, f4 = f2 * f2, f8 = f4 * f4;
-        const D p01 = D(1.0) + f, p23 = fma<A>(f, D(1.0 / 6), D(0.5));
-        const D p45 = fma<A>(f, D(1.0 / 120), D(1.0 / 24)), p67 = fma<A>(f, D(1.0 / 5040), D(1.0 / 720));
-        const D p89 = fma<A>(f, D(1.0 / 362880), D(1.0 / 40320));
-        const D p = fma<A>(f8, p89, fma<A>(f4, fma<A>(f2, p67, p45), fma<A>(f2, p23, p01)));
-        p.store_aligned(fraction + h);
-        n.store_aligned(whole + h);
-    }
-    alignas(64) float pf[kN], nf[kN];
-    for (std::size_t i = 0; i < kN; ++i) {
-        pf[i] = static_cast<float>(fraction[i]);
-        nf[i] = static_cast<float>(whole[i]);
-    }
-    const I n = xsimd::to_int(B::load_aligned(nf));
-    const I half = n >> 1;
-    const B s1 = xsimd::bitwise_cast<B>((half + I(127)) << 23);
-    const B s2 = xsimd::bitwise_cast<B>((n - half + I(127)) << 23);
-    return B::load_aligned(pf) * s1 * s2;
-}
-
-// b * log2(a) in double, lane by lane, into y.
-template <class A>
-[[gnu::always_inline]] inline void scaledLog2(const KHBatch<A>& a, const KHBatch<A>* b, double* y) {
     using B = KHBatch<A>;
     using D = Doubles<A>;
-    constexpr std::size_t kN = B::size, kH = D::size;
-    B m, e;
-    split(a, m, e);
-    alignas(64) float mf[kN], ef[kN], bf[kN];
-    m.store_aligned(mf);
-    e.store_aligned(ef);
-    if (b) b->store_aligned(bf);
-    alignas(64) double md[kN], ed[kN], bd[kN];
-    for (std::size_t i = 0; i < kN; ++i) {
-        md[i] = mf[i];
-        ed[i] = ef[i];
-        bd[i] = b ? bf[i] : 1.0;
-    }
-    for (std::size_t h = 0; h < kN; h += kH) {
-        const D l = D::load_aligned(ed + h) + log2Mantissa<A>(D::load_aligned(md + h));
-        (D::load_aligned(bd + h) * l).store_aligned(y + h);
-    }
+    // Subnormals are scaled into the normal range first.
+    const auto tiny = a < B(1.17549435e-38f);
+    const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
+    const I offset = bits - I(0x3F330000);  // 0x3F330000: the bits of 0.69921875, the first interval's start
+    const I interval = (offset >> 19) & I(15);
+    const I exponent = (offset >> 23) - xsimd::to_int(xsimd::select(tiny, B(23.0f), B(0.0f)));
+    const Halves<A> z = widen<A>(xsimd::bitwise_cast<B>(bits - (offset & I(int32_t(0xFF800000u)))));
+    const Halves<A> k = widen<A>(xsimd::to_float(exponent));
+    Longs<A> jLo, jHi;
+    widen<A>(interval, jLo, jHi);
+    // log2(1 + r) for |r| < 0.03, its series to the seventh power (truncation below 2e-13).
+    constexpr double kL = 1.4426950408889634;  // 1 / ln 2
+    const auto half = [](const D& z, const D& k, const Longs<A>& j) {
+        const D r = fma<A>(z, lookup<A>(kInverseCentre, j), D(-1.0));
+        const D r2 = r * r, r4 = r2 * r2;
+        const D p01 = fma<A>(r, D(-kL / 2), D(kL)), p23 = fma<A>(r, D(-kL / 4), D(kL / 3));
+        const D p45 = fma<A>(r, D(-kL / 6), D(kL / 5)), p67 = fma<A>(r, D(-kL / 8), D(kL / 7));
+        const D p = fma<A>(r4, fma<A>(r2, p67, p45), fma<A>(r2, p23, p01));
+        return fma<A>(r, p, k + lookup<A>(kLog2Centre, j));
+    };
+    return {half(z.lo, k.lo, jLo), half(z.hi, k.hi, jHi)};
+}
+
+// 2^y as a float for any double y (beyond -160 and 140 it is 0 or inf): y =
+// n / 16 + f, |f| <= 1/32, 2^(n / 16) from the table and the exponent bits,
+// 2^f by its series to the fifth power (truncation below 2e-13), rounded once.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> exp2(const Halves<A>& y) {
+    using D = Doubles<A>;
+    using I64 = Longs<A>;
+    const auto half = [](const D& v) {
+        const D held = xsimd::min(xsimd::max(v, D(-160.0)), D(140.0));
+        // Adding 1.5 * 2^52 rounds 16 y to a whole number n, held in the low bits.
+        const D shifted = fma<A>(held, D(16.0), D(6755399441055744.0));
+        const D n = shifted - D(6755399441055744.0);
+        const D u = fma<A>(n, D(-1.0 / 16), held) * D(0.69314718055994531);
+        const D u2 = u * u;
+        const D q = fma<A>(u2, fma<A>(u2, fma<A>(u, D(1.0 / 120), D(1.0 / 24)), fma<A>(u, D(1.0 / 6), D(0.5))),
+                           D(1.0) + u);
+        return lookup<A>(kExp2Sixteenths, xsimd::bitwise_cast<I64>(shifted), true) * q;
+    };
+    return narrow<A>(half(y.lo), half(y.hi));
 }
 
 }  // namespace KHLaneMath
@@ -228,12 +328,8 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_log2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
-    constexpr std::size_t kN = B::size;
-    alignas(64) double y[kN];
-    KHLaneMath::scaledLog2<A>(v, nullptr, y);
-    alignas(64) float yf[kN];
-    for (std::size_t i = 0; i < kN; ++i) yf[i] = static_cast<float>(y[i]);
-    B r = B::load_aligned(yf);
+    const KHLaneMath::Halves<A> y = KHLaneMath::log2<A>(v);
+    B r = KHLaneMath::narrow<A>(y.lo, y.hi);
     r = xsimd::select(v == B(0.0f), B(-std::numeric_limits<float>::infinity()), r);
     r = xsimd::select(v < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     r = xsimd::select(v == B(std::numeric_limits<float>::infinity()), v, r);
@@ -243,13 +339,7 @@ template <class A>
 // exp2 underflows to 0 and overflows to inf; NaN stays NaN.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_exp2(const KHBatch<A>& v) {
-    using B = KHBatch<A>;
-    constexpr std::size_t kN = B::size;
-    alignas(64) float vf[kN];
-    v.store_aligned(vf);
-    alignas(64) double y[kN];
-    for (std::size_t i = 0; i < kN; ++i) y[i] = vf[i];
-    return xsimd::select(!(v == v), v, KHLaneMath::exp2Rounded<A>(y));
+    return xsimd::select(!(v == v), v, KHLaneMath::exp2<A>(KHLaneMath::widen<A>(v)));
 }
 
 // Used only on non-negative (or NaN) bases: pow(0, b > 0) = 0, pow(0, b < 0) =
@@ -258,11 +348,9 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) {
     using B = KHBatch<A>;
-    constexpr std::size_t kN = B::size;
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    alignas(64) double y[kN];
-    KHLaneMath::scaledLog2<A>(a, &b, y);
-    B r = KHLaneMath::exp2Rounded<A>(y);
+    const KHLaneMath::Halves<A> l = KHLaneMath::log2<A>(a), e = KHLaneMath::widen<A>(b);
+    B r = KHLaneMath::exp2<A>(KHLaneMath::Halves<A>{e.lo * l.lo, e.hi * l.hi});
     const auto positive = b > B(0.0f);
     r = xsimd::select(a == B(0.0f), xsimd::select(positive, B(0.0f), B(kInf)), r);
     r = xsimd::select(a == B(kInf), xsimd::select(positive, B(kInf), B(0.0f)), r);
