@@ -166,6 +166,18 @@ struct Halves {
     Doubles<A> lo, hi;
 };
 
+// Any other target: element by element, through memory.
+template <class Narrow, class Wide>
+[[gnu::always_inline]] inline void widenInMemory(const Narrow& v, Wide& lo, Wide& hi) {
+    constexpr std::size_t kN = Narrow::size, kH = Wide::size;
+    alignas(64) typename Narrow::value_type n[kN];
+    alignas(64) typename Wide::value_type w[kN];
+    v.store_aligned(n);
+    for (std::size_t i = 0; i < kN; ++i) w[i] = n[i];
+    lo = Wide::load_aligned(w);
+    hi = Wide::load_aligned(w + kH);
+}
+
 template <class A>
 [[gnu::always_inline]] inline Halves<A> widen(const KHBatch<A>& v) {
 #if defined(__AVX512F__)
@@ -180,12 +192,9 @@ template <class A>
 #if defined(__SSE4_1__)
     if constexpr (std::is_same_v<A, xsimd::sse4_1>) return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
 #endif
-    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
-    alignas(64) float f[kN];
-    alignas(64) double d[kN];
-    v.store_aligned(f);
-    for (std::size_t i = 0; i < kN; ++i) d[i] = f[i];
-    return {Doubles<A>::load_aligned(d), Doubles<A>::load_aligned(d + kH)};
+    Halves<A> h;
+    widenInMemory(v, h.lo, h.hi);
+    return h;
 }
 
 template <class A>
@@ -211,13 +220,7 @@ template <class A>
         return;
     }
 #endif
-    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
-    alignas(64) int32_t n[kN];
-    alignas(64) int64_t w[kN];
-    v.store_aligned(n);
-    for (std::size_t i = 0; i < kN; ++i) w[i] = n[i];
-    lo = Longs<A>::load_aligned(w);
-    hi = Longs<A>::load_aligned(w + kH);
+    widenInMemory(v, lo, hi);
 }
 
 template <class A>
