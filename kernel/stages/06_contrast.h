@@ -9,16 +9,20 @@
 // The exponent of the power, contrast factor - 1.
 inline float kh_contrast_exponent(const KHParams& p) { return exp2f(p.contrast * 0.008f) - 1.0f; }
 
-// Off at 0, and where the factor rounds to 1; a NaN contrast runs.
-inline bool kh_contrast_runs(const KHParams& p) {
-    return p.contrast != 0.0f && !(std::fabs(kh_contrast_exponent(p)) < 1e-7f);
+// The switch given the exponent: off at 0, and where the factor rounds to 1; a
+// NaN contrast runs.
+inline bool kh_contrast_acts(const KHParams& p, float exponent) {
+    return p.contrast != 0.0f && !(std::fabs(exponent) < 1e-7f);
 }
+inline bool kh_contrast_runs(const KHParams& p) { return kh_contrast_acts(p, kh_contrast_exponent(p)); }
 
 // Contrast as a power on the luminance norm about the user's pivot grey; one
 // gain for all channels keeps their ratios, and the gain is always positive.
 template <class L>
 KHRgb<L> kh_contrast(KHRgb<L> c, const KHParams& p) {
-    if (!kh_contrast_runs(p)) return c;
-    const L gain = kh_pivot_gain(c, p.pivot, kh_contrast_exponent(p));
+    if (p.contrast == 0.0f) return c;  // without contrast no exp2f is worked out at all
+    const float e = kh_contrast_exponent(p);
+    if (!kh_contrast_acts(p, e)) return c;
+    const L gain = kh_pivot_gain(c, p.pivot, e);
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
 }
