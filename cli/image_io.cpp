@@ -255,10 +255,6 @@ TypeDesc storageType(const std::string& format) {
     return TypeDesc::UINT8;
 }
 
-}  // namespace
-
-namespace {
-
 // `count` rows of `width` pixels from `in` into `out` with their colour
 // premultiplied by alpha, or divided by it where alpha is above 0 (elsewhere
 // there is nothing to divide by, and it stays).
@@ -275,10 +271,6 @@ void convertAlpha(const float* in, int width, int count, bool premultiply, float
         }
     });
 }
-
-}  // namespace
-
-namespace {
 
 // Rows handed to the writer at a time, so that an interrupt is honoured within a
 // fraction of a second: 64 (a 4K 16-bit PNG encodes that in about 0.2 s), and

@@ -57,17 +57,14 @@ void Renderer::renderWindow(const Picture& source, int frame, host::Image& outpu
     if (status != kOfxStatOK) throw std::runtime_error("the plug-in failed to render: " + host::statusName(status));
 }
 
-std::optional<Picture> Renderer::render(const Picture& source, int frame) {
-    if (passesThrough(source, frame)) return std::nullopt;
-    Picture output(source.width, source.height, source.fileChannels);
-    output.keepFileDetails(source);
-    // The effect's output holds its colour as the source did.
-    output.image.premultiplication = source.image.premultiplication;
-    renderWindow(source, frame, output.image, OfxRectI{0, 0, source.width, source.height});
-    return output;
-}
-
 namespace {
+
+// The output's file details and alpha state: the effect's output holds its
+// colour as the source did.
+void describeOutput(Picture& output, const Picture& source) {
+    output.keepFileDetails(source);
+    output.image.premultiplication = source.image.premultiplication;
+}
 
 // Rows rendered at a time: enough for every CPU to take several, and for the
 // neighbourhood stages' pre-pass around a band to stay a small part of it.
@@ -80,6 +77,14 @@ size_t pageSize() {
 
 }  // namespace
 
+std::optional<Picture> Renderer::render(const Picture& source, int frame) {
+    if (passesThrough(source, frame)) return std::nullopt;
+    Picture output(source.width, source.height, source.fileChannels);
+    describeOutput(output, source);
+    renderWindow(source, frame, output.image, OfxRectI{0, 0, source.width, source.height});
+    return output;
+}
+
 StreamedRender::StreamedRender(Renderer& renderer, const Picture& source, int frame, Display display)
     : renderer_(renderer),
       source_(source),
@@ -89,9 +94,7 @@ StreamedRender::StreamedRender(Renderer& renderer, const Picture& source, int fr
     layout_.width = source.width;
     layout_.height = source.height;
     layout_.fileChannels = source.fileChannels;
-    layout_.keepFileDetails(source);
-    // The effect's output holds its colour as the source did.
-    layout_.image.premultiplication = source.image.premultiplication;
+    describeOutput(layout_, source);
     // Pages of an anonymous mapping are taken when first written, so the frame
     // costs only the bands in hand.
     bytes_ = static_cast<size_t>(source.width) * static_cast<size_t>(source.height) * 4 * sizeof(float);
@@ -103,7 +106,7 @@ StreamedRender::StreamedRender(Renderer& renderer, const Picture& source, int fr
     pixels_ = static_cast<float*>(map);
     // Top-down, as every picture: file row 0 is the effect's top row.
     output_ = host::Image::over(OfxRectI{0, 0, source.width, source.height}, pixels_, host::RowOrder::TopDown);
-    output_.premultiplication = source.image.premultiplication;
+    output_.premultiplication = layout_.image.premultiplication;
 }
 
 StreamedRender::~StreamedRender() {
