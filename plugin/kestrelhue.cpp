@@ -96,9 +96,10 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
 
     // A pre-pass over the source rows that the window's neighbourhoods reach, on the
     // host's threads: a linear copy for the lens when the source is encoded (it reads
-    // 16 neighbours a pixel), and the glowing part of every pixel for the glow (81). The buffers are not cleared, so
-    // that their pages are first touched by the threads that fill them. Without the
-    // memory the stages measure each sample as they read it: the same bits, only slower.
+    // 16 neighbours a pixel), and the glowing part of every pixel for the glow (81).
+    // The buffers are not cleared, so that their pages are first touched by the
+    // threads that fill them. Without the memory the stages measure each sample as
+    // they read it: the same bits, only slower.
     // Premultiplied colour must be made straight before any neighbour is read, so
     // there the copy is needed for the lens in any encoding, and the memory is a must.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
