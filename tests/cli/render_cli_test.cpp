@@ -327,6 +327,21 @@ TEST_F(RenderCli, ContactSheetHasOneTilePerOption) {
     EXPECT_EQ(run(q(in) + " " + q(path("bad.png")) + " --contact-sheet exposure").status, 2);
 }
 
+// The renderer started with `args`, its errors sent nowhere, as a user's process to interrupt.
+pid_t startRenderer(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(KH_RENDER_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execv(KH_RENDER_EXE, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
 // Whether the process has a handler for SIGINT, from the caught-signal mask Linux reports for it.
 bool catchesInterrupt(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -339,15 +354,9 @@ TEST_F(RenderCli, InterruptStopsTheRenderAndLeavesNoFile) {
     // Large and slow enough (one thread, the widest glow) to be stopped mid-render.
     const fs::path in = makePicture("in.exr", 2000, 1200);
     const fs::path out = path("out.exr");
-    const pid_t child = fork();
+    const pid_t child = startRenderer({in.string(), out.string(), "--threads", "1", "--set", "glowOpacity=1", "--set",
+                                       "glowRadius=180", "--set", "bloom=1"});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        execl(KH_RENDER_EXE, KH_RENDER_EXE, in.c_str(), out.c_str(), "--threads", "1", "--set", "glowOpacity=1", "--set",
-              "glowRadius=180", "--set", "bloom=1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
     // A signal sent before the program has installed its handler would kill it outright, so wait until the
     // kernel lists SIGINT among the signals it catches (a busy machine can take seconds to start it).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -428,14 +437,8 @@ TEST_F(RenderCli, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
 TEST_F(RenderCli, InterruptWhileWritingLeavesNoFile) {
     const fs::path in = makeNoise(path("in.exr"), 3840, 2160, OIIO::TypeDesc::HALF);
     const fs::path out = path("out.png");
-    const pid_t child = fork();
+    const pid_t child = startRenderer({in.string(), out.string(), "--set", "bypass=on"});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        execl(KH_RENDER_EXE, KH_RENDER_EXE, in.c_str(), out.c_str(), "--set", "bypass=on", static_cast<char*>(nullptr));
-        _exit(127);
-    }
     // The temporary file appears when the writer has begun.
     const auto writing = [&] {
         for (const std::string& name : filesIn(dir_))
