@@ -118,211 +118,115 @@ KHBatch<A> kh_round(const KHBatch<A>& v) { return xsimd::round(v); }
 template <class A>
 KHBatch<A> kh_sqrt(const KHBatch<A>& v) { return xsimd::sqrt(v); }
 // log2, exp2 and pow of batches, written out because the kernel spends most of
-// its time in them. Each runs in double precision on the two halves of the
-// batch, from small tables and short polynomials, so that the one rounding to
-// float at the end leaves the result within about half a unit in the last
-// place: nearly always the same float as the C library's.
+// its time in them. They work in float on the whole batch: a logarithm from the
+// exponent bits and a polynomial in the mantissa, a power of two from a
+// polynomial and the exponent bits. Each is within about two units in the last
+// place of the exact result (a few units for pow of large results), far inside
+// what the fast path is allowed, at a third of the cost of working in double.
 namespace KHLaneMath {
 
 template <class A>
-using Doubles = xsimd::batch<double, A>;
-template <class A>
-using Longs = xsimd::batch<int64_t, A>;
+using Ints = xsimd::batch<int32_t, A>;
 
-// log2 of a float x = z * 2^k, z in [0.699, 1.398) cut into 16 intervals by the
-// top mantissa bits: near each interval's centre c, 1/c and log2(c). The
-// interval holding 1 uses 1 itself, so that log2 near 1 keeps its digits.
-alignas(64) inline constexpr double kInverseCentre[16] = {
-    1.3989071038251366, 1.3403141361256545, 1.2864321608040201, 1.2367149758454106,
-    1.1906976744186046, 1.147982062780269,  1.1082251082251082, 1.0711297071129706,
-    1.0364372469635628, 1.0,                0.9481481481481482, 0.8951048951048951,
-    0.847682119205298,  0.8050314465408805, 0.7664670658682635, 0.7314285714285714};
-alignas(64) inline constexpr double kLog2Centre[16] = {
-    -0.4843001617159575,  -0.4225711719642514,  -0.3633753794563512, -0.3065130425006747,
-    -0.2518071504105397,  -0.19910010007969525, -0.14825095858394247, -0.09913319201925132,
-    -0.05163276841532236, 0.0,                  0.07681559705083084, 0.1598713367783894,
-    0.2384047393250789,   0.3128829552843553,   0.38370429247405213, 0.4512111118323288};
-// 2^(j / 16), j = 0..15.
-alignas(64) inline constexpr double kExp2Sixteenths[16] = {
-    1.0,                1.0442737824274138, 1.0905077326652577, 1.1387886347566916,
-    1.189207115002721,  1.241857812073484,  1.2968395546510096, 1.3542555469368927,
-    1.4142135623730951, 1.4768261459394993, 1.5422108254079407, 1.6104903319492543,
-    1.681792830507429,  1.7562521603732995, 1.8340080864093424, 1.9152065613971474};
-
-// a * b + c rounded once where the target fuses it (xsimd 8 leaves AVX-512 out).
+// a * b + c, rounded once where the target fuses it; SSE4.1 rounds twice,
+// which only costs the last bits of the split products below.
 template <class A>
-[[gnu::always_inline]] inline Doubles<A> fma(const Doubles<A>& a, const Doubles<A>& b, const Doubles<A>& c) {
+[[gnu::always_inline]] inline KHBatch<A> fma(const KHBatch<A>& a, const KHBatch<A>& b, const KHBatch<A>& c) {
 #if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_fmadd_pd(a, b, c);
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_fmadd_ps(a, b, c);
 #endif
-    return xsimd::fma(a, b, c);
+#if defined(__FMA__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) return _mm256_fmadd_ps(a, b, c);
+#endif
+    return a * b + c;
 }
 
-// A batch of floats or 32-bit integers as two batches of doubles or 64-bit
-// integers, and doubles back to floats, each rounded once. xsimd has no such
-// conversion; on AVX-512 it stays in registers, elsewhere it goes through memory.
+// The nearest whole number, ties to even.
 template <class A>
-struct Halves {
-    Doubles<A> lo, hi;
+[[gnu::always_inline]] inline KHBatch<A> nearest(const KHBatch<A>& v) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_roundscale_ps(v, _MM_FROUND_TO_NEAREST_INT);
+#endif
+    return xsimd::nearbyint(v);
+}
+
+// log2 of a positive, finite float as a whole part k and a fraction: x = m * 2^k
+// with m in [sqrt(1/2), sqrt(2)), log2(m) from ln(1 + t), t = m - 1, by the
+// minimax polynomial of Cephes' logf (t - t^2/2 + t^3 P(t)). Subnormals are
+// scaled into the normal range first. Other lanes get some value: callers select.
+template <class A>
+struct Log2Parts {
+    KHBatch<A> whole, fraction;
 };
 
-// Any other target: element by element, through memory.
-template <class Narrow, class Wide>
-[[gnu::always_inline]] inline void widenInMemory(const Narrow& v, Wide& lo, Wide& hi) {
-    constexpr std::size_t kN = Narrow::size, kH = Wide::size;
-    alignas(64) typename Narrow::value_type n[kN];
-    alignas(64) typename Wide::value_type w[kN];
-    v.store_aligned(n);
-    for (std::size_t i = 0; i < kN; ++i) w[i] = n[i];
-    lo = Wide::load_aligned(w);
-    hi = Wide::load_aligned(w + kH);
-}
-
 template <class A>
-[[gnu::always_inline]] inline Halves<A> widen(const KHBatch<A>& v) {
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>)
-        return {_mm512_cvtps_pd(_mm512_castps512_ps256(v)),
-                _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)))};
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
-        return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
-#endif
-#if defined(__SSE4_1__)
-    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
-#endif
-    Halves<A> h;
-    widenInMemory(v, h.lo, h.hi);
-    return h;
-}
-
-template <class A>
-[[gnu::always_inline]] inline void widen(const xsimd::batch<int32_t, A>& v, Longs<A>& lo, Longs<A>& hi) {
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
-        lo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(v));
-        hi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1));
-        return;
-    }
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
-        lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v));
-        hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1));
-        return;
-    }
-#endif
-#if defined(__SSE4_1__)
-    if constexpr (std::is_same_v<A, xsimd::sse4_1>) {
-        lo = _mm_cvtepi32_epi64(v);
-        hi = _mm_cvtepi32_epi64(_mm_srli_si128(v, 8));
-        return;
-    }
-#endif
-    widenInMemory(v, lo, hi);
-}
-
-template <class A>
-[[gnu::always_inline]] inline KHBatch<A> narrow(const Doubles<A>& lo, const Doubles<A>& hi) {
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>)
-        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo))),
-                                                   _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
-#endif
-#if defined(__SSE4_1__)
-    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-#endif
-    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
-    alignas(64) double d[kN];
-    alignas(64) float f[kN];
-    lo.store_aligned(d);
-    hi.store_aligned(d + kH);
-    for (std::size_t i = 0; i < kN; ++i) f[i] = static_cast<float>(d[i]);
-    return KHBatch<A>::load_aligned(f);
-}
-
-// table[n & 15], lane by lane; times 2^(n >> 4) with `scaled`, for n within
-// +-2^11, built in the exponent bits, which is exact. The shift may be logical:
-// of n >> 4 only the twelve bits that land in the exponent field are kept.
-template <class A>
-[[gnu::always_inline]] inline Doubles<A> lookup(const double* table, const Longs<A>& n, bool scaled = false) {
-    using U = xsimd::batch<uint64_t, A>;
-    Doubles<A> entry;
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>)
-        entry = _mm512_permutex2var_pd(_mm512_load_pd(table), n, _mm512_load_pd(table + 8));
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
-        entry = _mm256_i64gather_pd(table, _mm256_and_si256(n, _mm256_set1_epi64x(15)), 8);
-#endif
-    if constexpr (!std::is_same_v<A, xsimd::avx512f> && !std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
-        constexpr std::size_t kH = Doubles<A>::size;
-        alignas(64) int64_t i[kH];
-        alignas(64) double d[kH];
-        n.store_aligned(i);
-        for (std::size_t k = 0; k < kH; ++k) d[k] = table[i[k] & 15];
-        entry = Doubles<A>::load_aligned(d);
-    }
-    if (!scaled) return entry;
-    const U power = (xsimd::bitwise_cast<U>(n) >> 4) << 52;
-    return xsimd::bitwise_cast<Doubles<A>>(xsimd::bitwise_cast<U>(entry) + power);
-}
-
-// log2 of positive, finite floats, in double. Lanes that are 0, negative,
-// infinite or NaN get some value: callers select.
-template <class A>
-[[gnu::always_inline]] inline Halves<A> log2(const KHBatch<A>& a) {
-    using I = xsimd::batch<int32_t, A>;
+[[gnu::always_inline]] inline Log2Parts<A> log2(const KHBatch<A>& a) {
     using B = KHBatch<A>;
-    using D = Doubles<A>;
-    // Subnormals are scaled into the normal range first.
+    using I = Ints<A>;
     const auto tiny = a < B(1.17549435e-38f);
     const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
-    const I offset = bits - I(0x3F330000);  // 0x3F330000: the bits of 0.69921875, the first interval's start
-    const I interval = (offset >> 19) & I(15);
-    const I exponent = (offset >> 23) - xsimd::to_int(xsimd::select(tiny, B(23.0f), B(0.0f)));
-    const Halves<A> z = widen<A>(xsimd::bitwise_cast<B>(bits - (offset & I(int32_t(0xFF800000u)))));
-    const Halves<A> k = widen<A>(xsimd::to_float(exponent));
-    Longs<A> jLo, jHi;
-    widen<A>(interval, jLo, jHi);
-    // log2(1 + r) for |r| < 0.03, its series to the seventh power (truncation below 2e-13).
-    constexpr double kL = 1.4426950408889634;  // 1 / ln 2
-    const auto half = [](const D& z, const D& k, const Longs<A>& j) {
-        const D r = fma<A>(z, lookup<A>(kInverseCentre, j), D(-1.0));
-        const D r2 = r * r, r4 = r2 * r2;
-        const D p01 = fma<A>(r, D(-kL / 2), D(kL)), p23 = fma<A>(r, D(-kL / 4), D(kL / 3));
-        const D p45 = fma<A>(r, D(-kL / 6), D(kL / 5)), p67 = fma<A>(r, D(-kL / 8), D(kL / 7));
-        const D p = fma<A>(r4, fma<A>(r2, p67, p45), fma<A>(r2, p23, p01));
-        return fma<A>(r, p, k + lookup<A>(kLog2Centre, j));
-    };
-    return {half(z.lo, k.lo, jLo), half(z.hi, k.hi, jHi)};
+    const I offset = bits - I(0x3F3504F3);  // the bits of sqrt(1/2)
+    const I exponent = offset >> 23;
+    const B t = xsimd::bitwise_cast<B>(bits - (exponent << 23)) - B(1.0f);
+    const B whole = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
+    B p = fma<A>(t, B(7.0376836292e-2f), B(-1.1514610310e-1f));
+    p = fma<A>(p, t, B(1.1676998740e-1f));
+    p = fma<A>(p, t, B(-1.2420140846e-1f));
+    p = fma<A>(p, t, B(1.4249322787e-1f));
+    p = fma<A>(p, t, B(-1.6668057665e-1f));
+    p = fma<A>(p, t, B(2.0000714765e-1f));
+    p = fma<A>(p, t, B(-2.4999993993e-1f));
+    p = fma<A>(p, t, B(3.3333331174e-1f));
+    const B t2 = t * t;
+    const B ln = fma<A>(t2 * t, p, fma<A>(t2, B(-0.5f), t));
+    return {whole, ln * B(1.44269504f)};
 }
 
-// 2^y as a float for any double y (beyond -160 and 140 it is 0 or inf): y =
-// n / 16 + f, |f| <= 1/32, 2^(n / 16) from the table and the exponent bits,
-// 2^f by its series to the fifth power (truncation below 2e-13), rounded once.
+// 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
+// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the exponent
+// bits, so that results down into the subnormals and up to infinity come out
+// right.
 template <class A>
-[[gnu::always_inline]] inline KHBatch<A> exp2(const Halves<A>& y) {
-    using D = Doubles<A>;
-    using I64 = Longs<A>;
-    const auto half = [](const D& v) {
-        const D held = xsimd::min(xsimd::max(v, D(-160.0)), D(140.0));
-        // Adding 1.5 * 2^52 rounds 16 y to a whole number n, held in the low bits.
-        const D shifted = fma<A>(held, D(16.0), D(6755399441055744.0));
-        const D n = shifted - D(6755399441055744.0);
-        const D u = fma<A>(n, D(-1.0 / 16), held) * D(0.69314718055994531);
-        const D u2 = u * u;
-        const D q = fma<A>(u2, fma<A>(u2, fma<A>(u, D(1.0 / 120), D(1.0 / 24)), fma<A>(u, D(1.0 / 6), D(0.5))),
-                           D(1.0) + u);
-        return lookup<A>(kExp2Sixteenths, xsimd::bitwise_cast<I64>(shifted), true) * q;
-    };
-    return narrow<A>(half(y.lo), half(y.hi));
+[[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& n, const KHBatch<A>& f) {
+    using B = KHBatch<A>;
+    using I = Ints<A>;
+    B p = fma<A>(f, B(1.535336188319500e-4f), B(1.339887440266574e-3f));
+    p = fma<A>(p, f, B(9.618437357674640e-3f));
+    p = fma<A>(p, f, B(5.550332471162809e-2f));
+    p = fma<A>(p, f, B(2.402264791363012e-1f));
+    p = fma<A>(p, f, B(6.931472028550421e-1f));
+    p = fma<A>(p, f, B(1.0f));
+    const I whole = xsimd::to_int(xsimd::min(xsimd::max(n, B(-252.0f)), B(252.0f)));
+    const I half = whole >> 1;
+    const B first = xsimd::bitwise_cast<B>((half + I(127)) << 23);
+    const B second = xsimd::bitwise_cast<B>((whole - half + I(127)) << 23);
+    return p * first * second;
+}
+
+// 2^y for any float y; beyond +-300 it is 0 or inf, as it is from +-150 on.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& y) {
+    using B = KHBatch<A>;
+    const B held = xsimd::min(xsimd::max(y, B(-300.0f)), B(300.0f));
+    const B n = nearest<A>(held);
+    return exp2<A>(n, held - n);
+}
+
+// 2^(b log2 a). The whole part k of the logarithm has at most eight bits, so
+// with b cut into its top twelve bits and the rest, b * k is an exact product
+// plus a small one: large powers keep the digits of their fraction on every
+// target, fused multiply-add or not.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> pow(const KHBatch<A>& a, const KHBatch<A>& b) {
+    using B = KHBatch<A>;
+    using I = Ints<A>;
+    const Log2Parts<A> l = log2<A>(a);
+    const B top = xsimd::bitwise_cast<B>(xsimd::bitwise_cast<I>(b) & I(int32_t(0xFFFFF000u)));
+    const B product = xsimd::min(xsimd::max(top * l.whole, B(-400.0f)), B(400.0f));
+    const B n = nearest<A>(product);
+    const B f = (product - n) + fma<A>(b - top, l.whole, b * l.fraction);
+    const B m = nearest<A>(f);
+    return exp2<A>(n + m, f - m);
 }
 
 }  // namespace KHLaneMath
@@ -331,8 +235,8 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_log2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
-    const KHLaneMath::Halves<A> y = KHLaneMath::log2<A>(v);
-    B r = KHLaneMath::narrow<A>(y.lo, y.hi);
+    const KHLaneMath::Log2Parts<A> y = KHLaneMath::log2<A>(v);
+    B r = y.whole + y.fraction;
     r = xsimd::select(v == B(0.0f), B(-std::numeric_limits<float>::infinity()), r);
     r = xsimd::select(v < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     r = xsimd::select(v == B(std::numeric_limits<float>::infinity()), v, r);
@@ -342,7 +246,7 @@ template <class A>
 // exp2 underflows to 0 and overflows to inf; NaN stays NaN.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_exp2(const KHBatch<A>& v) {
-    return xsimd::select(!(v == v), v, KHLaneMath::exp2<A>(KHLaneMath::widen<A>(v)));
+    return xsimd::select(!(v == v), v, KHLaneMath::exp2<A>(v));
 }
 
 // Used only on non-negative (or NaN) bases: pow(0, b > 0) = 0, pow(0, b < 0) =
@@ -352,8 +256,7 @@ template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_pow(const KHBatch<A>& a, const KHBatch<A>& b) {
     using B = KHBatch<A>;
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    const KHLaneMath::Halves<A> l = KHLaneMath::log2<A>(a), e = KHLaneMath::widen<A>(b);
-    B r = KHLaneMath::exp2<A>(KHLaneMath::Halves<A>{e.lo * l.lo, e.hi * l.hi});
+    B r = KHLaneMath::pow<A>(a, b);
     const auto positive = b > B(0.0f);
     r = xsimd::select(a == B(0.0f), xsimd::select(positive, B(0.0f), B(kInf)), r);
     r = xsimd::select(a == B(kInf), xsimd::select(positive, B(kInf), B(0.0f)), r);

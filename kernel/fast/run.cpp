@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kernel/fast/targets.h"
 #include "kernel/grade.h"
 
 #ifndef KH_FAST_ARCH
@@ -71,5 +72,20 @@ void KH_CONCAT(kh_glow_bright_run_, KH_FAST_NAME)(int32_t space, float threshold
             b.store_aligned(lanes);
             std::copy(lanes, lanes + n, out + i);
         }
+    }
+}
+
+void KH_CONCAT(kh_maths_run_, KH_FAST_NAME)(KHMathsOp op, int32_t count, const float* a, const float* b, float* out) {
+    for (int32_t i = 0; i < count; i += kLanes) {
+        const int32_t n = std::min(kLanes, count - i);
+        alignas(64) float x[kLanes], y[kLanes], r[kLanes];
+        for (int32_t k = 0; k < kLanes; ++k) {
+            x[k] = a[i + std::min(k, n - 1)];
+            y[k] = b[i + std::min(k, n - 1)];
+        }
+        const Batch u = Batch::load_aligned(x), v = Batch::load_aligned(y);
+        const Batch result = op == KHMathsOp::Pow ? kh_pow(u, v) : op == KHMathsOp::Exp2 ? kh_exp2(u) : kh_log2(u);
+        result.store_aligned(r);
+        std::copy(r, r + n, out + i);
     }
 }

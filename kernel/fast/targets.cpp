@@ -10,7 +10,8 @@
 #define KH_DECLARE_TARGET(name)                                                                                  \
     void kh_grade_run_##name(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out); \
     void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);                         \
-    void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out);
+    void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out); \
+    void kh_maths_run_##name(KHMathsOp op, int32_t count, const float* a, const float* b, float* out);
 KH_DECLARE_TARGET(sse41)
 KH_DECLARE_TARGET(avx2)
 KH_DECLARE_TARGET(avx512)
@@ -95,5 +96,16 @@ void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t
         case KHTarget::AVX2: return kh_glow_bright_run_avx2(space, threshold, count, in, out);
         case KHTarget::AVX512: return kh_glow_bright_run_avx512(space, threshold, count, in, out);
         default: return kh_glow_bright_run_scalar(space, threshold, count, in, out);
+    }
+}
+
+void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, const float* b, float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_maths_run_sse41(op, count, a, b, out);
+        case KHTarget::AVX2: return kh_maths_run_avx2(op, count, a, b, out);
+        case KHTarget::AVX512: return kh_maths_run_avx512(op, count, a, b, out);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                out[i] = op == KHMathsOp::Pow ? kh_pow(a[i], b[i]) : op == KHMathsOp::Exp2 ? kh_exp2(a[i]) : kh_log2(a[i]);
     }
 }

@@ -34,3 +34,8 @@ void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* i
 // The glowing part of `count` RGBA pixels encoded in `space` (max(luma - threshold, 0)
 // of the linear colour), one float each.
 void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t count, const float* in, float* out);
+
+// The lane maths the chain spends its time in, over plain arrays, for tests:
+// out[i] = pow(a[i], b[i]), exp2(a[i]) or log2(a[i]) on `target`.
+enum class KHMathsOp : int32_t { Pow, Exp2, Log2 };
+void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, const float* b, float* out);
