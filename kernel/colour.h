@@ -191,6 +191,46 @@ KHRgb<L> kh_working_encode(const KHRgb<L>& c) {
     return KHRgb<L>{kh_working_encode1(c.x), kh_working_encode1(c.y), kh_working_encode1(c.z)};
 }
 
+// Out of the working encoding into the input encoding, as the exit makes it.
+// Above the knee the working decode is (kScale |v| + kOffset)^2.4, which the 2.4
+// power of Rec.709 gamma 2.4 and of sRGB undoes: the fast path takes that base
+// as it is, and works out the power only for runs that hold a darker value.
+namespace KHWorkingExit {
+// The smallest base whose 2.4 power overflows a float: there the pair gives inf.
+constexpr float kOverflowBase = 1.13483441e16f;
+// 0.0031308^(1 / 2.4): the base at which sRGB's straight segment ends.
+constexpr float kSRGBBase = 0.0904738531f;
+}  // namespace KHWorkingExit
+
+template <class L>
+L kh_working_exit1(L v, bool srgb) {
+    using namespace KHWorking;
+    using namespace KHWorkingExit;
+    const L a = kh_abs(v) * L(kScale);
+    const L base = a + L(kOffset);
+    const L inf(std::numeric_limits<float>::infinity());
+    L m = srgb ? base * L(1.055f) - L(0.055f) : base;
+    m = kh_select(base >= L(kOverflowBase), inf, m);
+    // A NaN is taken with the dark values, where it stays NaN.
+    const KHMask<L> dark = !(base > L(srgb ? kSRGBBase : kKnee + kOffset));
+    if (kh_any(dark)) {
+        const L l = kh_select(a <= L(kKnee), a * L(kKneeLinear) / L(kKnee), kh_pow(base, L(kExponent)));
+        m = kh_select(dark, srgb ? kh_srgb_encode(l) : kh_gamma24_encode(l), m);
+    }
+    return kh_signed(v, m);
+}
+
+template <class L>
+KHRgb<L> kh_working_exit(const KHRgb<L>& c, int32_t space) {
+    if constexpr (kh_is_batch<L>) {
+        if (space != kSpaceLinearRec709 && space != kSpaceDaVinciIntermediate) {
+            const bool srgb = space == kSpaceSRGB;
+            return KHRgb<L>{kh_working_exit1(c.x, srgb), kh_working_exit1(c.y, srgb), kh_working_exit1(c.z, srgb)};
+        }
+    }
+    return kh_encode(kh_working_decode(c), space);
+}
+
 // Norm of the fixed 0.18 pivot: sqrt(0.18^2 + 0.000009).
 constexpr float kPivotNorm018 = 0.180025f;
 
@@ -198,13 +238,50 @@ constexpr float kPivotNorm018 = 0.180025f;
 // The 0.000009 floor keeps black finite; the d term keeps mixed-sign colours
 // from collapsing the norm.
 template <class L>
-L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
+L kh_pivot_norm(const KHRgb<L>& c) {
     const L Y = kh_luma(c);
     const L Yabs = kh_luma(KHRgb<L>{kh_abs(c.x), kh_abs(c.y), kh_abs(c.z)});
     const L diff = Yabs - kh_abs(Y);
     const L d = L(0.1f) * kh_select(diff > L(0.0f), diff, L(0.0f));
-    const L N = kh_sqrt(Y * Y + d * d + L(0.000009f));
-    return kh_pow(N / L(pivotNorm), L(e));
+    return kh_sqrt(Y * Y + d * d + L(0.000009f));
+}
+
+template <class L>
+L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
+    return kh_pow(kh_pivot_norm(c) / L(pivotNorm), L(e));
+}
+
+// The working encoding of `linear` scaled by its pivot gain (norm / pivotNorm)^e,
+// for a colour whose working encoding `encoded` is at hand. Above both knees
+// the encoding of l g is ((kScale |v| + kOffset) g^(1/2.4) - kOffset) / kScale:
+// the fast path takes the gain's root in one power instead of a power per
+// channel, and makes the conversions only for runs that hold a value below a
+// knee or one whose scaled light would overflow.
+template <class L>
+KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linear, float pivotNorm, float e) {
+    using namespace KHWorking;
+    const L norm = kh_pivot_norm(linear) / L(pivotNorm);
+    if constexpr (kh_is_batch<L>) {
+        const L root = kh_pow(norm, L(e * kInverseExponent));
+        KHMask<L> exact[3];
+        L fused[3];
+        const L* v[3] = {&encoded.x, &encoded.y, &encoded.z};
+        for (int k = 0; k < 3; ++k) {
+            const L base = kh_abs(*v[k]) * L(kScale);
+            const L scaled = (base + L(kOffset)) * root;
+            fused[k] = kh_signed(*v[k], (scaled - L(kOffset)) / L(kScale));
+            exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase);
+        }
+        if (kh_any(exact[0] || exact[1] || exact[2])) {
+            const L gain = kh_pow(norm, L(e));
+            fused[0] = kh_select(exact[0], kh_working_encode1(linear.x * gain), fused[0]);
+            fused[1] = kh_select(exact[1], kh_working_encode1(linear.y * gain), fused[1]);
+            fused[2] = kh_select(exact[2], kh_working_encode1(linear.z * gain), fused[2]);
+        }
+        return KHRgb<L>{fused[0], fused[1], fused[2]};
+    }
+    const L gain = kh_pow(norm, L(e));
+    return kh_working_encode(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain});
 }
 
 template <class L>

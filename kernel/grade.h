@@ -122,11 +122,12 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
 
     // Hand-over into the working encoding; the masks are measured once, here, and
     // only where a later stage or view reads them.
+    const KHRgb<L> linear = c;
     c = kh_working_encode(c);
     const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
-    c = kh_looks(c, masks, p, prepared.look);
+    c = kh_looks(c, masks, p, prepared.look, &linear);
     c = kh_film_foundation(c, f.stocks, p);
     c = kh_film_character(c, p, prepared.film);
     c = kh_movie_looks(c, p, prepared.movie);
@@ -143,7 +144,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 
     // Exit: back to linear, into the input encoding, then master blend and split.
-    return kh_blend_exit(source, kh_encode(kh_working_decode(c), p.space), x, f);
+    return kh_blend_exit(source, kh_working_exit(c, p.space), x, f);
 }
 
 // Grades `count` pixels of image-relative row y from x on. `in` and `out` are

@@ -40,6 +40,11 @@ struct KHLaneTypes<xsimd::batch<float, A>> {
     using Uint = xsimd::batch<uint32_t, A>;
 };
 
+// True for the fast path's batches. The scalar lanes make every conversion the
+// chain names; only batches fold the pairs that cancel.
+template <class L>
+inline constexpr bool kh_is_batch = !std::is_floating_point_v<L>;
+
 template <class L>
 using KHMask = typename KHLaneTypes<L>::Mask;
 template <class L>

@@ -58,18 +58,22 @@ struct KHRecipePlan {
 };
 KHRecipePlan kh_recipe_plan(const KHRecipe& recipe);
 
-// Applies the recipe to a working-encoded colour; returns a working-encoded colour.
+// Applies the recipe to a working-encoded colour; returns a working-encoded
+// colour. `linear`, when given, is the light the colour was encoded from, which
+// the fast path takes instead of decoding it again.
 template <class L>
-KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
+KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<L>* linear = nullptr) {
     using namespace KHRecipeConstants;
 
-    // Contrast acts on linear light about 0.18 grey.
-    KHRgb<L> lin = kh_working_decode(colour);
-    if (std::fabs(plan.contrastExponent) >= 1e-7f) {
-        const L gain = kh_pivot_gain_norm(lin, kPivotNorm018, plan.contrastExponent);
-        lin = KHRgb<L>{lin.x * gain, lin.y * gain, lin.z * gain};
+    // Contrast acts on linear light about 0.18 grey. Without it the fast path
+    // keeps the colour as it is, where the decode and encode would cancel.
+    const bool contrast = std::fabs(plan.contrastExponent) >= 1e-7f;
+    KHRgb<L> c = colour;
+    if (contrast || !kh_is_batch<L>) {
+        const KHRgb<L> lin = linear != nullptr && kh_is_batch<L> ? *linear : kh_working_decode(colour);
+        c = contrast ? kh_working_encode_gained(colour, lin, kPivotNorm018, plan.contrastExponent)
+                     : kh_working_encode(lin);
     }
-    KHRgb<L> c = kh_working_encode(lin);
 
     c = kh_saturate_about_luma(c, L(plan.chromaScale));
 
@@ -88,8 +92,16 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
         return KHRgb<L>{v.x * kh_exp2(L(factor[0]) * weight), v.y * kh_exp2(L(factor[1]) * weight),
                         v.z * kh_exp2(L(factor[2]) * weight)};
     };
-    if (plan.shadowTints) c = applyTint(c, plan.shadowFactor, wS);
-    if (plan.highlightTints) c = applyTint(c, plan.highlightFactor, wH);
+    if (kh_is_batch<L> && plan.shadowTints && plan.highlightTints) {
+        // 2^a 2^b = 2^(a + b): one power a channel for both tints.
+        const float* s = plan.shadowFactor;
+        const float* h = plan.highlightFactor;
+        c = KHRgb<L>{c.x * kh_exp2(L(s[0]) * wS + L(h[0]) * wH), c.y * kh_exp2(L(s[1]) * wS + L(h[1]) * wH),
+                     c.z * kh_exp2(L(s[2]) * wS + L(h[2]) * wH)};
+    } else {
+        if (plan.shadowTints) c = applyTint(c, plan.shadowFactor, wS);
+        if (plan.highlightTints) c = applyTint(c, plan.highlightFactor, wH);
+    }
 
     // Chroma density: saturated colours gain chroma and darken.
     const L S = kh_chroma_ratio(c);

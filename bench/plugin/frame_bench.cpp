@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -195,11 +196,18 @@ void report(benchmark::State& state, const std::string& name, unsigned cpus, dou
 
 // ---- The cases ---------------------------------------------------------------------------
 
+// The bundle built beside the benchmark, or another one named by KH_BENCH_BUNDLE, so
+// that one binary measures two builds in turn, in the same run and on the same frame.
+std::string benchBundle() {
+    const char* other = std::getenv("KH_BENCH_BUNDLE");
+    return other != nullptr && *other != '\0' ? other : KH_BENCH_BUNDLE;
+}
+
 void renderFrame(benchmark::State& state, const std::string& name, const Setting& setting, unsigned cpus) {
     Options options;
     options.cpus = cpus;
     Host host(options);
-    auto plugin = host.open(KH_BENCH_BUNDLE);
+    auto plugin = host.open(benchBundle());
     auto instance = plugin->createInstance();
     setting(*instance);
 

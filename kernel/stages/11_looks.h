@@ -17,11 +17,13 @@ bool kh_looks_protects_skin(const KHParams& p);
 // True when a look is chosen and mixed in.
 bool kh_look_runs(const KHParams& p);
 
+// `linear`, when given, is the light the colour was encoded from at the hand-over.
 template <class L>
-KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p, const KHRecipePlan& plan) {
+KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p, const KHRecipePlan& plan,
+                  const KHRgb<L>* linear = nullptr) {
     if (!kh_look_runs(p)) return c;
     const KHRgb<L> P = c;
-    KHRgb<L> Q = kh_apply_recipe(P, plan);
+    KHRgb<L> Q = kh_apply_recipe(P, plan, linear);
 
     // Skin protection pulls skin back to its pre-look chroma, placed on the
     // look's luma. It is additive, so zero luma needs no care.
