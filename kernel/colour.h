@@ -77,7 +77,7 @@ L kh_smoothstep(L t) {
 template <class L>
 L kh_di_decode(L v) {
     using namespace DaVinciIntermediate;
-    return kh_select(v <= L(kLogCut), v / L(kLinSlope), kh_exp2(v / L(kLogScale) - L(kLogOffset)) - L(kLinOffset));
+    return kh_select(v <= L(kLogCut), kh_div(v, kLinSlope), kh_exp2(kh_div(v, kLogScale) - L(kLogOffset)) - L(kLinOffset));
 }
 
 // Linear -> DaVinci Intermediate log value. The logarithm is taken of the
@@ -93,7 +93,7 @@ L kh_di_encode(L l) {
 template <class L>
 L kh_srgb_decode(L v) {
     const L a = kh_abs(v);
-    const L m = kh_select(a <= L(0.04045f), a / L(12.92f), kh_pow((a + L(0.055f)) / L(1.055f), L(2.4f)));
+    const L m = kh_select(a <= L(0.04045f), kh_div(a, 12.92f), kh_pow(kh_div(a + L(0.055f), 1.055f), L(2.4f)));
     return kh_signed(v, m);
 }
 
@@ -167,7 +167,7 @@ template <class L>
 L kh_working_decode1(L v) {
     using namespace KHWorking;
     const L a = kh_abs(v) * L(kScale);
-    const L l = kh_select(a <= L(kKnee), a * L(kKneeLinear) / L(kKnee), kh_pow(a + L(kOffset), L(kExponent)));
+    const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow(a + L(kOffset), L(kExponent)));
     return kh_signed(v, l);
 }
 
@@ -176,9 +176,9 @@ template <class L>
 L kh_working_encode1(L l) {
     using namespace KHWorking;
     const L a = kh_abs(l);
-    const L e = kh_select(a <= L(kKneeLinear), L(kInverseExponent) * a * L(kKneePow) / L(kKneeLinear),
+    const L e = kh_select(a <= L(kKneeLinear), kh_div(L(kInverseExponent) * a * L(kKneePow), kKneeLinear),
                           kh_pow(a, L(kInverseExponent)) - L(kOffset));
-    return kh_signed(l, e / L(kScale));
+    return kh_signed(l, kh_div(e, kScale));
 }
 
 template <class L>
@@ -214,7 +214,7 @@ L kh_working_exit1(L v, bool srgb) {
     // A NaN is taken with the dark values, where it stays NaN.
     const KHMask<L> dark = !(base > L(srgb ? kSRGBBase : kKnee + kOffset));
     if (kh_any(dark)) {
-        const L l = kh_select(a <= L(kKnee), a * L(kKneeLinear) / L(kKnee), kh_pow(base, L(kExponent)));
+        const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow(base, L(kExponent)));
         m = kh_select(dark, srgb ? kh_srgb_encode(l) : kh_gamma24_encode(l), m);
     }
     return kh_signed(v, m);
@@ -269,7 +269,7 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
         for (int k = 0; k < 3; ++k) {
             const L base = kh_abs(*v[k]) * L(kScale);
             const L scaled = (base + L(kOffset)) * root;
-            fused[k] = kh_signed(*v[k], (scaled - L(kOffset)) / L(kScale));
+            fused[k] = kh_signed(*v[k], kh_div(scaled - L(kOffset), kScale));
             exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase);
         }
         if (kh_any(exact[0] || exact[1] || exact[2])) {

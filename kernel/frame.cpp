@@ -15,6 +15,15 @@ bool masksRead(const KHParams& p) {
            kh_sky_active(p);
 }
 
+KHMaskUse masksUsed(const KHParams& p) {
+    const bool matte = kh_is_matte_view(p);
+    // The foliage correction holds back on skin.
+    return KHMaskUse{matte ? p.view == kViewSkinMatte
+                           : kh_looks_protects_skin(p) || kh_skin_active(p) || kh_foliage_active(p),
+                     matte ? p.view == kViewFoliageMatte : kh_foliage_active(p),
+                     matte ? p.view == kViewSkyMatte : kh_sky_active(p)};
+}
+
 bool workingIdle(const KHParams& p) {
     // The DaVinci Intermediate pair goes through two matrices: on a colour with one
     // bright channel, a dim channel comes back moved by the rounding far beyond the
@@ -41,6 +50,7 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_glow_prepare(params, height),
                       KHSource{},
                       masksRead(params),
+                      masksUsed(params),
                       kh_zone_colours(params.space),
                       kh_recipe_plan(kh_look_recipe(params.look)),
                       kh_recipe_plan(kh_film_recipe(params.film)),

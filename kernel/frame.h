@@ -7,6 +7,7 @@
 #include "kernel/source.h"
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
+#include "kernel/stages/09_masks.h"
 #include "kernel/stages/20_split_toning.h"
 #include "kernel/stages/22_curves.h"
 #include "kernel/stages/25_zones_view.h"
@@ -21,8 +22,9 @@ struct KHPrepared {
     // copy of the source, decoded once per render, instead of decoding each
     // sample as they read it. The driver owns the copy.
     KHSource linearSource;
-    // False when no stage or view reads the selective-colour masks.
+    // False when no stage or view reads the selective-colour masks; which ones are read.
     bool readsMasks;
+    KHMaskUse maskUse;
     KHZoneColours zones;
     // The recipes of the look, the film character and the movie look.
     KHRecipePlan look, film, movie;

@@ -124,7 +124,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     // only where a later stage or view reads them.
     const KHRgb<L> linear = c;
     c = kh_working_encode(c);
-    const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
+    const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p, prepared.maskUse) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
     c = kh_looks(c, masks, p, prepared.look, &linear);

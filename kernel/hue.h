@@ -18,8 +18,13 @@ KHRgb<L> kh_hsv(const KHRgb<L>& c) {
     const L d = mx - mn;
     // Exact comparisons in the order red, green, blue: on a tie the earlier
     // channel's formula wins.
-    L h = kh_select(mx == c.x, (c.y - c.z) / d, kh_select(mx == c.y, (c.z - c.x) / d + L(2.0f), (c.x - c.y) / d + L(4.0f)));
-    h = h / L(6.0f);
+    // The difference and the sixth are chosen before the one division: each lane
+    // divides what it would have divided anyway (a sign of zero the floor below
+    // takes away either way).
+    const KHMask<L> red = mx == c.x, green = mx == c.y;
+    const L difference = kh_select(red, c.y - c.z, kh_select(green, c.z - c.x, c.x - c.y));
+    L h = difference / d + kh_select(red, L(0.0f), kh_select(green, L(2.0f), L(4.0f)));
+    h = kh_div(h, 6.0f);
     h = h - kh_floor(h);
     h = kh_select(d > L(1e-6f), h, L(0.0f));
     // Magnitudes in the denominator keep s finite for negative and mixed-sign colours.

@@ -86,6 +86,9 @@ inline uint32_t kh_to_uint(int32_t v) { return static_cast<uint32_t>(v); }
 // A value below 2^24 as a float, exactly.
 inline float kh_to_float(uint32_t v) { return static_cast<float>(v); }
 inline float kh_gather(const float* base, int32_t index) { return base[index]; }
+// v divided by a constant; batches multiply by its reciprocal instead, which
+// moves the last place only and saves a division.
+inline float kh_div(float v, float constant) { return v / constant; }
 // The lane position of each pixel of a run starting at `first`.
 inline float kh_lane_index(float first) { return first; }
 inline int32_t kh_lane_index(int32_t first) { return first; }
@@ -270,6 +273,8 @@ template <class A>
 }
 template <class A>
 KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }
+template <class A>
+KHBatch<A> kh_div(const KHBatch<A>& v, float constant) { return v * KHBatch<A>(1.0f / constant); }
 template <class A>
 KHBatch<A> kh_sin(const KHBatch<A>& v) { return xsimd::sin(v); }
 template <class A>

@@ -40,7 +40,7 @@ void store(const Pixels& v, float* out, int32_t n) {
 #define KH_CONCAT2(a, b) a##b
 #define KH_CONCAT(a, b) KH_CONCAT2(a, b)
 
-void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+[[gnu::flatten]] void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
                                              float* out) {
     for (int32_t i = 0; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);

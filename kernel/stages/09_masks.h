@@ -32,14 +32,21 @@ L kh_hue_weight(L h, float centre, float sigma) {
     return kh_exp(L(-0.5f) * (r * r));
 }
 
+// Which masks a render reads; a mask nobody reads is left at 0, unmeasured.
+struct KHMaskUse {
+    bool skin = true, foliage = true, sky = true;
+};
+
 template <class L>
-KHMaskSet<L> kh_masks(KHRgb<L> c, const KHParams& p) {
+KHMaskSet<L> kh_masks(KHRgb<L> c, const KHParams& p, const KHMaskUse& use = KHMaskUse{}) {
     using namespace KHMaskHues;
     // Hue in turns (a grey pixel counts as hue 0) and saturation of the signed values.
     const KHRgb<L> hsv = kh_hsv(c);
     const L satGate = kh_smoothstep((hsv.y - L(0.045f)) / L(0.155f));
     const L lumaGate = kh_smoothstep((kh_luma(c) - L(0.015f)) / L(0.095f));
-    return KHMaskSet<L>{kh_hue_weight(hsv.x, kSkinHue, p.skinWidth) * satGate * lumaGate,
-                        kh_hue_weight(hsv.x, kFoliageHue, kFoliageWidth) * satGate * lumaGate,
-                        kh_hue_weight(hsv.x, kSkyHue, kSkyWidth) * satGate * lumaGate};
+    const auto weight = [&](bool read, float centre, float sigma) {
+        return read ? kh_hue_weight(hsv.x, centre, sigma) * satGate * lumaGate : L(0.0f);
+    };
+    return KHMaskSet<L>{weight(use.skin, kSkinHue, p.skinWidth), weight(use.foliage, kFoliageHue, kFoliageWidth),
+                        weight(use.sky, kSkyHue, kSkyWidth)};
 }
