@@ -93,21 +93,21 @@ L kh_di_encode(L l) {
 template <class L>
 L kh_srgb_decode(L v) {
     const L a = kh_abs(v);
-    const L m = kh_select(a <= L(0.04045f), kh_div(a, 12.92f), kh_pow(kh_div(a + L(0.055f), 1.055f), L(2.4f)));
+    const L m = kh_select(a <= L(0.04045f), kh_div(a, 12.92f), kh_pow_pos(kh_div(a + L(0.055f), 1.055f), 2.4f));
     return kh_signed(v, m);
 }
 
 template <class L>
 L kh_srgb_encode(L v) {
     const L a = kh_abs(v);
-    const L m = kh_select(a <= L(0.0031308f), a * L(12.92f), kh_pow(a, L(0.41666666f)) * L(1.055f) - L(0.055f));
+    const L m = kh_select(a <= L(0.0031308f), a * L(12.92f), kh_pow_pos(a, 0.41666666f) * L(1.055f) - L(0.055f));
     return kh_signed(v, m);
 }
 
 template <class L>
-L kh_gamma24_decode(L v) { return kh_signed(v, kh_pow(kh_abs(v), L(2.4f))); }
+L kh_gamma24_decode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 2.4f)); }
 template <class L>
-L kh_gamma24_encode(L v) { return kh_signed(v, kh_pow(kh_abs(v), L(0.41666666f))); }
+L kh_gamma24_encode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 0.41666666f)); }
 
 // DaVinci Wide Gamut -> XYZ -> linear Rec.709 (D65), applied as two matrices in turn.
 template <class L>
@@ -167,7 +167,7 @@ template <class L>
 L kh_working_decode1(L v) {
     using namespace KHWorking;
     const L a = kh_abs(v) * L(kScale);
-    const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow(a + L(kOffset), L(kExponent)));
+    const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow_pos(a + L(kOffset), kExponent));
     return kh_signed(v, l);
 }
 
@@ -177,7 +177,7 @@ L kh_working_encode1(L l) {
     using namespace KHWorking;
     const L a = kh_abs(l);
     const L e = kh_select(a <= L(kKneeLinear), kh_div(L(kInverseExponent) * a * L(kKneePow), kKneeLinear),
-                          kh_pow(a, L(kInverseExponent)) - L(kOffset));
+                          kh_pow_pos(a, kInverseExponent) - L(kOffset));
     return kh_signed(l, kh_div(e, kScale));
 }
 
@@ -214,7 +214,7 @@ L kh_working_exit1(L v, bool srgb) {
     // A NaN is taken with the dark values, where it stays NaN.
     const KHMask<L> dark = !(base > L(srgb ? kSRGBBase : kKnee + kOffset));
     if (kh_any(dark)) {
-        const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow(base, L(kExponent)));
+        const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow_pos(base, kExponent));
         m = kh_select(dark, srgb ? kh_srgb_encode(l) : kh_gamma24_encode(l), m);
     }
     return kh_signed(v, m);

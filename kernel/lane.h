@@ -66,6 +66,9 @@ inline float kh_floor(float v) { return floorf(v); }
 inline float kh_round(float v) { return roundf(v); }
 inline float kh_sqrt(float v) { return std::sqrt(v); }
 inline float kh_pow(float a, float b) { return powf(a, b); }
+// A power of a base that is not negative to a positive exponent: the colour
+// encodings' curves. The same powf on scalar lanes.
+inline float kh_pow_pos(float a, float b) { return powf(a, b); }
 inline float kh_exp(float v) { return expf(v); }
 inline float kh_exp2(float v) { return exp2f(v); }
 inline float kh_log2(float v) { return log2f(v); }
@@ -270,6 +273,26 @@ template <class A>
     r = xsimd::select(a == B(kInf), xsimd::select(positive, B(kInf), B(0.0f)), r);
     r = xsimd::select(a < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     return xsimd::select(!(a == a) || !(b == b), a + b, r);
+}
+// The same for a base that is 0 or more (or NaN) and a positive exponent known
+// per render: no case of a negative, zero or NaN exponent to sort out, and the
+// exponent's split worked out once.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> kh_pow_pos(const KHBatch<A>& a, float b) {
+    using B = KHBatch<A>;
+    uint32_t bits;
+    std::memcpy(&bits, &b, sizeof bits);
+    bits &= 0xFFFFF000u;
+    float top;
+    std::memcpy(&top, &bits, sizeof top);
+    const KHLaneMath::Log2Parts<A> l = KHLaneMath::log2<A>(a);
+    const B product = B(top) * l.whole;
+    const B n = KHLaneMath::nearest<A>(product);
+    const B f = (product - n) + KHLaneMath::fma<A>(B(b - top), l.whole, B(b) * l.fraction);
+    const B m = KHLaneMath::nearest<A>(f);
+    const B r = KHLaneMath::exp2<A>(n + m, f - m);
+    // 0, infinity and NaN are their own powers.
+    return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
 }
 template <class A>
 KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }

@@ -84,7 +84,13 @@ void KH_CONCAT(kh_maths_run_, KH_FAST_NAME)(KHMathsOp op, int32_t count, const f
             y[k] = b[i + std::min(k, n - 1)];
         }
         const Batch u = Batch::load_aligned(x), v = Batch::load_aligned(y);
-        const Batch result = op == KHMathsOp::Pow ? kh_pow(u, v) : op == KHMathsOp::Exp2 ? kh_exp2(u) : kh_log2(u);
+        Batch result;
+        switch (op) {
+            case KHMathsOp::Pow: result = kh_pow(u, v); break;
+            case KHMathsOp::PowPositive: result = kh_pow_pos(u, b[0]); break;
+            case KHMathsOp::Exp2: result = kh_exp2(u); break;
+            default: result = kh_log2(u);
+        }
         result.store_aligned(r);
         std::copy(r, r + n, out + i);
     }

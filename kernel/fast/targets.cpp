@@ -105,7 +105,13 @@ void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, 
         case KHTarget::AVX2: return kh_maths_run_avx2(op, count, a, b, out);
         case KHTarget::AVX512: return kh_maths_run_avx512(op, count, a, b, out);
         default:
-            for (int32_t i = 0; i < count; ++i)
-                out[i] = op == KHMathsOp::Pow ? kh_pow(a[i], b[i]) : op == KHMathsOp::Exp2 ? kh_exp2(a[i]) : kh_log2(a[i]);
+            for (int32_t i = 0; i < count; ++i) {
+                switch (op) {
+                    case KHMathsOp::Pow: out[i] = kh_pow(a[i], b[i]); break;
+                    case KHMathsOp::PowPositive: out[i] = kh_pow_pos(a[i], b[0]); break;
+                    case KHMathsOp::Exp2: out[i] = kh_exp2(a[i]); break;
+                    default: out[i] = kh_log2(a[i]);
+                }
+            }
     }
 }

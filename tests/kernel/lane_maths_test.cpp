@@ -62,6 +62,12 @@ TEST(LaneMaths, PowExp2AndLog2StayWithinAFewUnitsInTheLastPlace) {
         for (float e : {2.4f, 0.41666666f, -0.8f, 3.7f, 0.5f, -2.0f, 0.01f}) {
             const std::vector<float> exponents(positive.size(), e);
             const std::vector<float> got = run(target, KHMathsOp::Pow, positive, exponents);
+            if (e > 0.0f) {
+                // The curves' power of a base of 0 or more gives the same as the general one.
+                const std::vector<float> curve = run(target, KHMathsOp::PowPositive, positive, exponents);
+                for (size_t i = 0; i < positive.size(); ++i)
+                    ASSERT_EQ(curve[i], got[i]) << "pow(" << positive[i] << ", " << e << ")";
+            }
             double worst = 0.0;
             for (size_t i = 0; i < positive.size(); ++i) {
                 const double want = std::pow(double(positive[i]), double(e));
@@ -110,6 +116,12 @@ TEST(LaneMaths, SpecialValuesAreTheCLibrarys) {
     for (KHTarget target : targets) {
         SCOPED_TRACE(kh_target_name(target));
         const std::vector<float> p = run(target, KHMathsOp::Pow, a, b);
+        for (float e : {2.4f, 0.41666666f}) {
+            const std::vector<float> bases = {0.0f, kInf, kNaN, 1e-45f, 1.0f, 3e38f};
+            const std::vector<float> curve = run(target, KHMathsOp::PowPositive, bases, std::vector<float>(6, e));
+            for (size_t i = 0; i < bases.size(); ++i)
+                EXPECT_TRUE(same(curve[i], powf(bases[i], e))) << "pow(" << bases[i] << ", " << e << ") = " << curve[i];
+        }
         const std::vector<float> l = run(target, KHMathsOp::Log2, a, b);
         const std::vector<float> e = run(target, KHMathsOp::Exp2, a, b);
         for (size_t i = 0; i < a.size(); ++i) {
