@@ -362,10 +362,76 @@ template <class A>
 }
 template <class A>
 KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }
+// sin and cos of batches. xsimd's reduce the arguments by one method for the
+// whole batch, the one its largest lane needs (a NaN or infinite lane picks the
+// last), and its methods give a lane different bits: a pixel would depend on
+// the pixels beside it. These take every lane the same way, in double
+// precision: x = k pi / 2 + r with |r| <= pi / 4, the series of sin r and cos r,
+// the quadrant's choice and sign, one rounding to float. Lanes beyond 2^16, and
+// NaN, take the C library's value one by one, when there are any.
+namespace KHLaneTrig {
+
+using KHLaneMath::Doubles;
+using KHLaneMath::Halves;
+using KHLaneMath::Longs;
+
+// pi / 2 in two parts; the first ends in twenty zero bits, so k times it is
+// exact for |k| < 2^20, and x - k times it too.
+constexpr double kHalfPiHigh = 1.57079632673412561417;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr float kReduced = 65536.0f;
+
+// sin (or, with `cosine`, cos) of one half's lanes, |x| <= 2^16.
 template <class A>
-KHBatch<A> kh_sin(const KHBatch<A>& v) { return xsimd::sin(v); }
+[[gnu::always_inline]] inline Doubles<A> half(const Doubles<A>& x, bool cosine) {
+    using D = Doubles<A>;
+    using I64 = Longs<A>;
+    // Adding 1.5 * 2^52 rounds x * 2 / pi to a whole number k, held in the low bits.
+    const D shifted = x * D(0.63661977236758134308) + D(6755399441055744.0);
+    const D k = shifted - D(6755399441055744.0);
+    const D r = (x - k * D(kHalfPiHigh)) - k * D(kHalfPiLow);
+    const D r2 = r * r;
+    // Their Taylor series, truncated below 1e-13 of the value over |r| <= pi / 4.
+    // r times its factor, so that sin(-0) keeps its sign.
+    const D s = r * (D(1.0) +
+                     r2 * (D(-1.0 / 6) +
+                           r2 * (D(1.0 / 120) +
+                                 r2 * (D(-1.0 / 5040) +
+                                       r2 * (D(1.0 / 362880) +
+                                             r2 * (D(-1.0 / 39916800) + r2 * D(1.0 / 6227020800.0)))))));
+    const D c = D(1.0) + r2 * (D(-0.5) +
+                               r2 * (D(1.0 / 24) +
+                                     r2 * (D(-1.0 / 720) +
+                                           r2 * (D(1.0 / 40320) +
+                                                 r2 * (D(-1.0 / 3628800) +
+                                                       r2 * (D(1.0 / 479001600.0) + r2 * D(-1.0 / 87178291200.0)))))));
+    // Quadrant q = k mod 4: sin x is sin r, cos r, -sin r or -cos r; cos x is
+    // sin(x + pi / 2), the same r a quadrant on.
+    const I64 q = (xsimd::bitwise_cast<I64>(shifted) + I64(cosine ? 1 : 0)) & I64(3);
+    const D v = xsimd::select(xsimd::bool_cast((q & I64(1)) != I64(0)), c, s);
+    return xsimd::select(xsimd::bool_cast(q >= I64(2)), -v, v);
+}
+
 template <class A>
-KHBatch<A> kh_cos(const KHBatch<A>& v) { return xsimd::cos(v); }
+[[gnu::always_inline]] inline KHBatch<A> sinOrCos(const KHBatch<A>& v, bool cosine, float (*library)(float)) {
+    using B = KHBatch<A>;
+    const auto within = xsimd::abs(v) <= B(kReduced);
+    const Halves<A> x = KHLaneMath::widen<A>(xsimd::select(within, v, B(0.0f)));
+    const B r = KHLaneMath::narrow<A>(half<A>(x.lo, cosine), half<A>(x.hi, cosine));
+    if (xsimd::all(within)) return r;
+    constexpr std::size_t kN = B::size;
+    alignas(64) float in[kN], out[kN];
+    v.store_aligned(in);
+    for (std::size_t i = 0; i < kN; ++i) out[i] = library(in[i]);
+    return xsimd::select(within, r, B::load_aligned(out));
+}
+
+}  // namespace KHLaneTrig
+
+template <class A>
+KHBatch<A> kh_sin(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, false, sinf); }
+template <class A>
+KHBatch<A> kh_cos(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, true, cosf); }
 template <class A>
 KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) {
     return xsimd::select(!(a == a), b, xsimd::select(a < b, b, a));
