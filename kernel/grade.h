@@ -67,11 +67,17 @@ inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master", "
 inline float kh_decode_limit(int32_t space) { return space == kSpaceLinearRec709 ? 1e38f : 1e15f; }
 constexpr float kKHWorkingLimit = 1e38f;
 
+// The lanes whose every channel is within the limit.
 template <class L>
-bool kh_within(const KHRgb<L>& c, float limit) {
+[[gnu::always_inline]] inline KHMask<L> kh_within(const KHRgb<L>& c, float limit) {
     // NaN fails the comparisons: it passes every conversion as NaN anyway.
-    return !kh_any((kh_abs(c.x) > L(limit)) | (kh_abs(c.y) > L(limit)) | (kh_abs(c.z) > L(limit)));
+    return !((kh_abs(c.x) > L(limit)) | (kh_abs(c.y) > L(limit)) | (kh_abs(c.z) > L(limit)));
 }
+
+// Which of the plan's skips a grade may still take. A run whose lanes part at a
+// guard grades again without that skip and each lane takes its own side, so
+// that no pixel's path depends on the pixels beside it.
+enum class KHSkips : int32_t { None, Working, Both };
 
 // The exit in the input encoding: the master blend, then the split view.
 template <class L>
@@ -85,7 +91,7 @@ KHRgb<L> kh_blend_exit(const KHRgb<L>& source, const KHRgb<L>& encoded, KHInt<L>
 // Grades the pixels at image-relative (x, y), `source` their colour as it
 // arrived; returns red, green, blue in the encoding named by params.space.
 template <class L>
-KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& f) {
+KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& f, KHSkips skips = KHSkips::Both) {
     const KHParams& p = *f.params;
     const KHPrepared& prepared = *f.prepared;
     if (kh_passes_through(p)) return source;
@@ -95,12 +101,15 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     // hand-over, the working encode and decode go; when none at all, the input
     // decode and encode too, and the source itself is blended. Each pair is an
     // inverse but for last-place rounding, except where a value overflows on
-    // the way: a run holding one takes the conversions and meets the
+    // the way: a lane holding one takes the conversions and meets the
     // reference's infinity.
     constexpr bool fast = !std::is_same_v<L, float>;
     if constexpr (fast)
-        if (prepared.linearIdle && kh_within(source, kh_decode_limit(p.space)))
-            return kh_blend_exit(source, source, x, f);
+        if (prepared.linearIdle && skips == KHSkips::Both) {
+            const KHMask<L> within = kh_within(source, kh_decode_limit(p.space));
+            if (kh_all(within)) return kh_blend_exit(source, source, x, f);
+            return kh_select(within, kh_blend_exit(source, source, x, f), kh_grade(source, x, y, f, KHSkips::Working));
+        }
 
     KHRgb<L> c = kh_decode(source, p.space);
 
@@ -117,8 +126,12 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
     if constexpr (fast)
-        if (prepared.workingIdle && kh_within(c, kKHWorkingLimit))
-            return kh_blend_exit(source, kh_encode(c, p.space), x, f);
+        if (prepared.workingIdle && skips != KHSkips::None) {
+            const KHMask<L> within = kh_within(c, kKHWorkingLimit);
+            const KHRgb<L> skipped = kh_blend_exit(source, kh_encode(c, p.space), x, f);
+            if (kh_all(within)) return skipped;
+            return kh_select(within, skipped, kh_grade(source, x, y, f, KHSkips::None));
+        }
 
     // Hand-over into the working encoding; the masks are measured once, here, and
     // only where a later stage or view reads them.

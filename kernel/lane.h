@@ -139,6 +139,120 @@ namespace KHLaneMath {
 template <class A>
 using Ints = xsimd::batch<int32_t, A>;
 
+template <class A>
+using Doubles = xsimd::batch<double, A>;
+template <class A>
+using Longs = xsimd::batch<int64_t, A>;
+
+// log2 of a float x = z * 2^k, z in [0.699, 1.398) cut into 16 intervals by the
+// top mantissa bits: near each interval's centre c, 1/c and log2(c). The
+// interval holding 1 uses 1 itself, so that log2 near 1 keeps its digits.
+alignas(64) inline constexpr double kInverseCentre[16] = {
+    1.3989071038251366, 1.3403141361256545, 1.2864321608040201, 1.2367149758454106,
+    1.1906976744186046, 1.147982062780269,  1.1082251082251082, 1.0711297071129706,
+    1.0364372469635628, 1.0,                0.9481481481481482, 0.8951048951048951,
+    0.847682119205298,  0.8050314465408805, 0.7664670658682635, 0.7314285714285714};
+alignas(64) inline constexpr double kLog2Centre[16] = {
+    -0.4843001617159575,  -0.4225711719642514,  -0.3633753794563512, -0.3065130425006747,
+    -0.2518071504105397,  -0.19910010007969525, -0.14825095858394247, -0.09913319201925132,
+    -0.05163276841532236, 0.0,                  0.07681559705083084, 0.1598713367783894,
+    0.2384047393250789,   0.3128829552843553,   0.38370429247405213, 0.4512111118323288};
+// 2^(j / 16), j = 0..15.
+alignas(64) inline constexpr double kExp2Sixteenths[16] = {
+    1.0,                1.0442737824274138, 1.0905077326652577, 1.1387886347566916,
+    1.189207115002721,  1.241857812073484,  1.2968395546510096, 1.3542555469368927,
+    1.4142135623730951, 1.4768261459394993, 1.5422108254079407, 1.6104903319492543,
+    1.681792830507429,  1.7562521603732995, 1.8340080864093424, 1.9152065613971474};
+
+// A batch of floats or 32-bit integers as two batches of doubles or 64-bit
+// integers, and doubles back to floats, each rounded once. xsimd has no such
+// conversion; on AVX-512 it stays in registers, elsewhere it goes through memory.
+template <class A>
+struct Halves {
+    Doubles<A> lo, hi;
+};
+
+// Any other target: element by element, through memory.
+template <class Narrow, class Wide>
+[[gnu::always_inline]] inline void widenInMemory(const Narrow& v, Wide& lo, Wide& hi) {
+    constexpr std::size_t kN = Narrow::size, kH = Wide::size;
+    alignas(64) typename Narrow::value_type n[kN];
+    alignas(64) typename Wide::value_type w[kN];
+    v.store_aligned(n);
+    for (std::size_t i = 0; i < kN; ++i) w[i] = n[i];
+    lo = Wide::load_aligned(w);
+    hi = Wide::load_aligned(w + kH);
+}
+
+template <class A>
+[[gnu::always_inline]] inline Halves<A> widen(const KHBatch<A>& v) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return {_mm512_cvtps_pd(_mm512_castps512_ps256(v)),
+                _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)))};
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
+        return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+#endif
+    Halves<A> h;
+    widenInMemory(v, h.lo, h.hi);
+    return h;
+}
+
+template <class A>
+[[gnu::always_inline]] inline void widen(const xsimd::batch<int32_t, A>& v, Longs<A>& lo, Longs<A>& hi) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
+        lo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(v));
+        hi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1));
+        return;
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
+        lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v));
+        hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1));
+        return;
+    }
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) {
+        lo = _mm_cvtepi32_epi64(v);
+        hi = _mm_cvtepi32_epi64(_mm_srli_si128(v, 8));
+        return;
+    }
+#endif
+    widenInMemory(v, lo, hi);
+}
+
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> narrow(const Doubles<A>& lo, const Doubles<A>& hi) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(_mm512_cvtpd_ps(lo))),
+                                                   _mm256_castps_pd(_mm512_cvtpd_ps(hi)), 1));
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>)
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (std::is_same_v<A, xsimd::sse4_1>) return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+#endif
+    constexpr std::size_t kN = KHBatch<A>::size, kH = Doubles<A>::size;
+    alignas(64) double d[kN];
+    alignas(64) float f[kN];
+    lo.store_aligned(d);
+    hi.store_aligned(d + kH);
+    for (std::size_t i = 0; i < kN; ++i) f[i] = static_cast<float>(d[i]);
+    return KHBatch<A>::load_aligned(f);
+}
+
+
 // a * b + c, rounded once where the target fuses it; SSE4.1 rounds twice,
 // which only costs the last bits of the split products below.
 template <class A>
@@ -298,10 +412,76 @@ template <class A>
 KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }
 template <class A>
 KHBatch<A> kh_div(const KHBatch<A>& v, float constant) { return v * KHBatch<A>(1.0f / constant); }
+// sin and cos of batches. xsimd's reduce the arguments by one method for the
+// whole batch, the one its largest lane needs (a NaN or infinite lane picks the
+// last), and its methods give a lane different bits: a pixel would depend on
+// the pixels beside it. These take every lane the same way, in double
+// precision: x = k pi / 2 + r with |r| <= pi / 4, the series of sin r and cos r,
+// the quadrant's choice and sign, one rounding to float. Lanes beyond 2^16, and
+// NaN, take the C library's value one by one, when there are any.
+namespace KHLaneTrig {
+
+using KHLaneMath::Doubles;
+using KHLaneMath::Halves;
+using KHLaneMath::Longs;
+
+// pi / 2 in two parts; the first ends in twenty zero bits, so k times it is
+// exact for |k| < 2^20, and x - k times it too.
+constexpr double kHalfPiHigh = 1.57079632673412561417;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr float kReduced = 65536.0f;
+
+// sin (or, with `cosine`, cos) of one half's lanes, |x| <= 2^16.
 template <class A>
-KHBatch<A> kh_sin(const KHBatch<A>& v) { return xsimd::sin(v); }
+[[gnu::always_inline]] inline Doubles<A> half(const Doubles<A>& x, bool cosine) {
+    using D = Doubles<A>;
+    using I64 = Longs<A>;
+    // Adding 1.5 * 2^52 rounds x * 2 / pi to a whole number k, held in the low bits.
+    const D shifted = x * D(0.63661977236758134308) + D(6755399441055744.0);
+    const D k = shifted - D(6755399441055744.0);
+    const D r = (x - k * D(kHalfPiHigh)) - k * D(kHalfPiLow);
+    const D r2 = r * r;
+    // Their Taylor series, truncated below 1e-13 of the value over |r| <= pi / 4.
+    // r times its factor, so that sin(-0) keeps its sign.
+    const D s = r * (D(1.0) +
+                     r2 * (D(-1.0 / 6) +
+                           r2 * (D(1.0 / 120) +
+                                 r2 * (D(-1.0 / 5040) +
+                                       r2 * (D(1.0 / 362880) +
+                                             r2 * (D(-1.0 / 39916800) + r2 * D(1.0 / 6227020800.0)))))));
+    const D c = D(1.0) + r2 * (D(-0.5) +
+                               r2 * (D(1.0 / 24) +
+                                     r2 * (D(-1.0 / 720) +
+                                           r2 * (D(1.0 / 40320) +
+                                                 r2 * (D(-1.0 / 3628800) +
+                                                       r2 * (D(1.0 / 479001600.0) + r2 * D(-1.0 / 87178291200.0)))))));
+    // Quadrant q = k mod 4: sin x is sin r, cos r, -sin r or -cos r; cos x is
+    // sin(x + pi / 2), the same r a quadrant on.
+    const I64 q = (xsimd::bitwise_cast<I64>(shifted) + I64(cosine ? 1 : 0)) & I64(3);
+    const D v = xsimd::select(xsimd::bool_cast((q & I64(1)) != I64(0)), c, s);
+    return xsimd::select(xsimd::bool_cast(q >= I64(2)), -v, v);
+}
+
 template <class A>
-KHBatch<A> kh_cos(const KHBatch<A>& v) { return xsimd::cos(v); }
+[[gnu::always_inline]] inline KHBatch<A> sinOrCos(const KHBatch<A>& v, bool cosine, float (*library)(float)) {
+    using B = KHBatch<A>;
+    const auto within = xsimd::abs(v) <= B(kReduced);
+    const Halves<A> x = KHLaneMath::widen<A>(xsimd::select(within, v, B(0.0f)));
+    const B r = KHLaneMath::narrow<A>(half<A>(x.lo, cosine), half<A>(x.hi, cosine));
+    if (xsimd::all(within)) return r;
+    constexpr std::size_t kN = B::size;
+    alignas(64) float in[kN], out[kN];
+    v.store_aligned(in);
+    for (std::size_t i = 0; i < kN; ++i) out[i] = library(in[i]);
+    return xsimd::select(within, r, B::load_aligned(out));
+}
+
+}  // namespace KHLaneTrig
+
+template <class A>
+KHBatch<A> kh_sin(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, false, sinf); }
+template <class A>
+KHBatch<A> kh_cos(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, true, cosf); }
 template <class A>
 KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) {
     return xsimd::select(!(a == a), b, xsimd::select(a < b, b, a));

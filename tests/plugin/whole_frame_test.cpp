@@ -1,6 +1,9 @@
 // A frame with every stage at work renders the same pixels whatever the number
-// of CPUs the host offers, and in every render of the same frame.
+// of CPUs the host offers, and in every render of the same frame; any render
+// window of a frame holds the whole frame's pixels.
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -71,6 +74,40 @@ TEST(WholeFrame, SamePixelsWhenAHostRendersTheFrameBandByBand) {
                 ASSERT_EQ(l.instance->render(r), kOfxStatOK);
             }
             EXPECT_TRUE(banded.storage() == whole.storage()) << state << ", bands of " << rows << " rows";
+        }
+    }
+}
+
+
+// A host may ask for any window of a frame. At a new instance's defaults the
+// fast path skips conversions except for values that overflow them: a pixel
+// must come out as in the whole frame whichever pixels a window puts beside it.
+TEST(WholeFrame, SamePixelsInEveryRenderWindowOfAFrameWithExtremeValues) {
+    const OfxRectI bounds{0, 0, 61, 9};
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float extremes[] = {1e20f, -3e38f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::denorm_min(), 1e-39f, -0.0f};
+    Image source = picture(bounds);
+    for (int y = bounds.y1; y < bounds.y2; ++y)
+        for (int x = bounds.x1; x < bounds.x2; ++x)
+            if ((x * 7 + y * 3) % 5 == 0) source.floatPixel(x, y)[(x + y) % 3] = extremes[(x * 5 + y) % 8];
+    for (const double master : {1.0, 0.5}) {
+        Loaded l = load();
+        l.instance->setValue("master", master);
+        Image whole = blank(bounds);
+        ASSERT_EQ(l.instance->render(request(&source, &whole)), kOfxStatOK);
+        const OfxRectI windows[] = {{3, 0, 4, 9}, {1, 2, 8, 5}, {5, 1, 36, 8}, {13, 0, 61, 9}, {30, 4, 31, 5}};
+        for (const OfxRectI& w : windows) {
+            Image part = blank(bounds);
+            host::RenderRequest r = request(&source, &part);
+            r.window = w;
+            ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+            int differing = 0;
+            for (int y = w.y1; y < w.y2; ++y)
+                for (int x = w.x1; x < w.x2; ++x)
+                    differing += std::memcmp(part.floatPixel(x, y), whole.floatPixel(x, y), 4 * sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0) << "master " << master << ", window from (" << w.x1 << ", " << w.y1 << ") to ("
+                                    << w.x2 << ", " << w.y2 << ")";
         }
     }
 }
