@@ -10,7 +10,10 @@
 #define KH_DECLARE_TARGET(name)                                                                                  \
     void kh_grade_run_##name(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in, float* out); \
     void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);                         \
-    void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out);
+    void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out); \
+    void kh_glow_across_run_##name(const KHGlowTaps& taps, int32_t width, const float* bright, float* across);   \
+    void kh_glow_down_run_##name(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x, int32_t count, \
+                                 float* row);
 KH_DECLARE_TARGET(sse41)
 KH_DECLARE_TARGET(avx2)
 KH_DECLARE_TARGET(avx512)
@@ -65,9 +68,11 @@ bool fits(const KHSource& s) {
 }  // namespace
 
 bool kh_fits_fast_path(const KHFrame& f) {
-    const KHPlane& bright = f.prepared->glow.bright;
-    return fits(f.source) && fits(f.prepared->linearSource) &&
-           int64_t(bright.height) * int64_t(bright.stride) + int64_t(bright.width) < INT32_MAX;
+    const auto fitsPlane = [](const KHPlane& p) {
+        return int64_t(p.height) * int64_t(p.stride) + int64_t(p.width) < INT32_MAX;
+    };
+    return fits(f.source) && fits(f.prepared->linearSource) && fitsPlane(f.prepared->glow.bright) &&
+           fitsPlane(f.prepared->glow.sum);
 }
 
 void kh_grade_run(KHTarget target, const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
@@ -95,5 +100,24 @@ void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t
         case KHTarget::AVX2: return kh_glow_bright_run_avx2(space, threshold, count, in, out);
         case KHTarget::AVX512: return kh_glow_bright_run_avx512(space, threshold, count, in, out);
         default: return kh_glow_bright_run_scalar(space, threshold, count, in, out);
+    }
+}
+
+void kh_glow_across_run(KHTarget target, const KHGlowTaps& taps, int32_t width, const float* bright, float* across) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_glow_across_run_sse41(taps, width, bright, across);
+        case KHTarget::AVX2: return kh_glow_across_run_avx2(taps, width, bright, across);
+        case KHTarget::AVX512: return kh_glow_across_run_avx512(taps, width, bright, across);
+        default: return kh_glow_across_run_scalar(taps, width, bright, across);
+    }
+}
+
+void kh_glow_down_run(KHTarget target, const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x,
+                      int32_t count, float* row) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_glow_down_run_sse41(taps, across, y, x, count, row);
+        case KHTarget::AVX2: return kh_glow_down_run_avx2(taps, across, y, x, count, row);
+        case KHTarget::AVX512: return kh_glow_down_run_avx512(taps, across, y, x, count, row);
+        default: return kh_glow_down_run_scalar(taps, across, y, x, count, row);
     }
 }

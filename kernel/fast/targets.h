@@ -34,3 +34,11 @@ void kh_decode_run(KHTarget target, int32_t space, int32_t count, const float* i
 // The glowing part of `count` RGBA pixels encoded in `space` (max(luma - threshold, 0)
 // of the linear colour), one float each.
 void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t count, const float* in, float* out);
+
+// The glow's grid summed in two passes of nine (see KHGlowTaps): `across` from
+// one row of `width` glowing parts; then, over the rows `across` holds around
+// row y, `count` sums from column x on, each written over its pixel's glowing
+// part in `row`.
+void kh_glow_across_run(KHTarget target, const KHGlowTaps& taps, int32_t width, const float* bright, float* across);
+void kh_glow_down_run(KHTarget target, const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x,
+                      int32_t count, float* row);
