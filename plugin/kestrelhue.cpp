@@ -96,10 +96,11 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
 
     // A pre-pass over the source rows that the window's neighbourhoods reach, on the
     // host's threads: a linear copy for the lens when the source is encoded (it reads
-    // 16 neighbours a pixel), and the glowing part of every pixel for the glow (81).
+    // 16 neighbours a pixel), and the glowing part of every pixel for the glow (81),
+    // which the fast targets then sum along rows and down columns (9 + 9).
     // The buffers are not cleared, so that their pages are first touched by the
     // threads that fill them. Without the memory the stages measure each sample as
-    // they read it: the same bits, only slower.
+    // they read it: the same picture, only slower (on the reference, the same bits).
     // Premultiplied colour must be made straight before any neighbour is read, so
     // there the copy is needed for the lens in any encoding, and the memory is a must.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -107,11 +108,22 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     const bool wantsCopy = kh_wants_linear_source(processor.params) ||
                            (premultiplied && kh_lens_active(processor.params));
     const bool wantsBright = kh_glow_active(processor.params);
-    std::unique_ptr<float[]> decoded, bright;
+    std::unique_ptr<float[]> decoded, bright, across;
     if (wantsCopy) decoded.reset(new (std::nothrow) float[pixels * 4]);
     if (wantsBright) bright.reset(new (std::nothrow) float[pixels]);
     if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
         OFX::throwSuiteStatusException(kOfxStatErrMemory);
+    // The views go in before the pre-pass fills them, as the choice of target
+    // needs their size; the bands read them only after it.
+    if (const float* rows = decoded.get())
+        processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
+                                                   KHTex{rows, 4 * w, 2, w, h}, true};
+    if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
+    const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, w, h, processor.frame};
+    processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
+    // The fast targets read the glow's grid summed in the pre-pass, in two passes
+    // of nine; the scalar reference reads its 81 samples.
+    if (bright && processor.target != KHTarget::Scalar) across.reset(new (std::nothrow) float[pixels]);
     if (decoded || bright) {
         // Whole rows, as a tap may reach any column: a host that renders a frame in
         // bands would otherwise pay for the whole frame's pre-pass in every band.
@@ -129,15 +141,29 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         decoder.bright = bright.get();
         decoder.threshold = processor.params.glowThreshold;
         decoder.premultiplied = premultiplied;
+        decoder.across = across.get();
+        decoder.glow = &processor.prepared.glow;
         decoder.process();
         if (abort()) return;  // rows the decoder skipped would be read by the bands
-        if (const float* rows = decoded.get())
-            processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
-                                                       KHTex{rows, 4 * w, 2, w, h}, true};
-        if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
+        if (across) {
+            // The window's sums need the first pass of every row their taps reach,
+            // so they follow it as a pass of their own.
+            GlowDown down(*this);
+            down.setDstImg(output.get());
+            down.setRenderWindow(window);
+            down.target = processor.target;
+            down.glow = &processor.prepared.glow;
+            down.across = KHPlane{across.get(), w, w, h};
+            down.bright = bright.get();
+            down.originX = bounds.x1;
+            down.originY = bounds.y1;
+            down.process();
+            if (abort()) return;
+            // The window's glowing parts are sums now: only the sums are read.
+            processor.prepared.glow.bright = KHPlane{};
+            processor.prepared.glow.sum = KHPlane{bright.get(), w, w, h};
+        }
     }
-    const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, w, h, processor.frame};
-    processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     processor.process();
 }
 

@@ -82,5 +82,17 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
                 kh_glow_bright_run(target, decoded ? int32_t(kSpaceLinearRec709) : space, threshold, n,
                                    decoded ? decoded : colour, glowing + done);
         }
+        if (across) kh_glow_across_run(target, *glow, width, glowing, across + static_cast<size_t>(row) * width);
+    }
+}
+
+GlowDown::~GlowDown() = default;
+
+void GlowDown::multiThreadProcessImages(OfxRectI band) {
+    for (int y = band.y1; y < band.y2; ++y) {
+        if (effect.abort()) return;
+        const int32_t row = y - originY, x = band.x1 - originX;
+        kh_glow_down_run(target, *glow, across, row, x, band.x2 - band.x1,
+                         bright + static_cast<size_t>(row) * across.stride + x);
     }
 }

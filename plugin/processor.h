@@ -52,4 +52,24 @@ public:
     float* bright = nullptr;   // the glowing part, one float a pixel, or null
     float threshold = 0.0f;    // of the glow
     bool premultiplied = false;  // measure the straight colour
+    // The glow's first pass, one float a pixel, from each row of `bright`; or null.
+    float* across = nullptr;
+    const KHGlowTaps* glow = nullptr;
+};
+
+// The glow's second pass, once the first has covered every row the window's taps
+// reach: the grid's sum of each pixel of the window, written over its glowing
+// part in `bright`. Run over the render window, on the host's threads.
+class GlowDown : public OFX::ImageProcessor {
+public:
+    explicit GlowDown(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
+    ~GlowDown() override;
+
+    void multiThreadProcessImages(OfxRectI band) override;
+
+    KHTarget target = KHTarget::Scalar;
+    const KHGlowTaps* glow = nullptr;
+    KHPlane across{};
+    float* bright = nullptr;
+    int32_t originX = 0, originY = 0;  // source bounds x1, y1
 };

@@ -35,6 +35,21 @@ void store(const Pixels& v, float* out, int32_t n) {
     std::copy(padded, padded + 4 * n, out);
 }
 
+// The same for one float a pixel.
+Batch loadOne(const float* in, int32_t n) {
+    if (n == kLanes) return Batch::load_unaligned(in);
+    alignas(64) float padded[kLanes];
+    for (int32_t k = 0; k < kLanes; ++k) padded[k] = in[std::min(k, n - 1)];
+    return Batch::load_aligned(padded);
+}
+
+void storeOne(const Batch& v, float* out, int32_t n) {
+    if (n == kLanes) return v.store_unaligned(out);
+    alignas(64) float lanes[kLanes];
+    v.store_aligned(lanes);
+    std::copy(lanes, lanes + n, out);
+}
+
 }  // namespace
 
 #define KH_CONCAT2(a, b) a##b
@@ -64,14 +79,22 @@ void KH_CONCAT(kh_glow_bright_run_, KH_FAST_NAME)(int32_t space, float threshold
     for (int32_t i = 0; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);
         const Pixels s = load(in + 4 * i, n);
-        const Batch b = kh_glow_bright(kh_decode(KHRgb<Batch>{s.r, s.g, s.b}, space), threshold);
-        if (n == kLanes) {
-            b.store_unaligned(out + i);
-        } else {
-            alignas(64) float lanes[kLanes];
-            b.store_aligned(lanes);
-            std::copy(lanes, lanes + n, out + i);
-        }
+        storeOne(kh_glow_bright(kh_decode(KHRgb<Batch>{s.r, s.g, s.b}, space), threshold), out + i, n);
+    }
+}
+
+void KH_CONCAT(kh_glow_across_run_, KH_FAST_NAME)(const KHGlowTaps& taps, int32_t width, const float* bright,
+                                                  float* across) {
+    const KHPlane row{bright, width, width, 1};
+    for (int32_t i = 0; i < width; i += kLanes)
+        storeOne(kh_glow_across<Batch>(taps, row, kh_lane_index(Index(i)), 0), across + i, std::min(kLanes, width - i));
+}
+
+void KH_CONCAT(kh_glow_down_run_, KH_FAST_NAME)(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x,
+                                                int32_t count, float* row) {
+    for (int32_t i = 0; i < count; i += kLanes) {
+        const int32_t n = std::min(kLanes, count - i);
+        storeOne(kh_glow_down<Batch>(taps, across, kh_lane_index(Index(x + i)), y, loadOne(row + i, n)), row + i, n);
     }
 }
 

@@ -40,3 +40,11 @@ void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t
 // is the curves' power of a base of 0 or more to the positive exponent b[0].
 enum class KHMathsOp : int32_t { Pow, PowPositive, Exp2, Log2 };
 void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, const float* b, float* out);
+
+// The glow's grid summed in two passes of nine (see KHGlowTaps): `across` from
+// one row of `width` glowing parts; then, over the rows `across` holds around
+// row y, `count` sums from column x on, each written over its pixel's glowing
+// part in `row`.
+void kh_glow_across_run(KHTarget target, const KHGlowTaps& taps, int32_t width, const float* bright, float* across);
+void kh_glow_down_run(KHTarget target, const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x,
+                      int32_t count, float* row);

@@ -29,7 +29,22 @@ KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height) {
         }
     }
     taps.weightSum = sum;
+    // exp(-(k^2 + 16) / 8) and exp((16 - j^2) / 8), in double so that each rounds once.
+    for (int32_t n = -4; n <= 4; ++n) {
+        taps.across[n + 4] = static_cast<float>(std::exp(-0.125 * double(n * n + 16)));
+        taps.down[n + 4] = static_cast<float>(std::exp(0.125 * double(16 - n * n)));
+    }
     return taps;
+}
+
+void kh_glow_across_run_scalar(const KHGlowTaps& taps, int32_t width, const float* bright, float* across) {
+    const KHPlane row{bright, width, width, 1};
+    for (int32_t x = 0; x < width; ++x) across[x] = kh_glow_across<float>(taps, row, x, 0);
+}
+
+void kh_glow_down_run_scalar(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x, int32_t count,
+                             float* row) {
+    for (int32_t i = 0; i < count; ++i) row[i] = kh_glow_down<float>(taps, across, x + i, y, row[i]);
 }
 
 bool kh_glow_active(const KHParams& p) { return p.glowOpacity > 0.0f && p.view != kViewGreyRamp; }

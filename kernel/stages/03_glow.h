@@ -16,10 +16,22 @@ struct KHGlowTaps {
     int32_t dy[kGlowSide];
     float weight[kGlowSide * kGlowSide];
     float weightSum;
+    // The grid's weights are exp(-(j^2 + k^2) / 8), a product of one weight per
+    // row and one per column, so the grid can be summed in two passes of nine:
+    // along rows with `across`, then down columns with `down`. The row pass
+    // carries the smallest row weight (down[j] = exp(2 - j^2 / 8) >= 1) so that
+    // no partial sum of it overflows where the whole grid's sum would not.
+    float across[kGlowSide];
+    float down[kGlowSide];
     // When the driver has measured it once for the render: max(luma - threshold, 0)
     // of every linear source pixel, the part of a sample that glows. Without it
     // each sample is measured as it is read; both give the same bits.
     KHPlane bright;
+    // When the driver has made it: the grid's sum at every pixel of the render
+    // window (kh_glow_across, then kh_glow_down). Only the fast path reads it; it
+    // differs from the grid summed at once by rounding alone. The scalar
+    // reference keeps the grid.
+    KHPlane sum;
 };
 
 // The glowing part of one linear sample.
@@ -33,11 +45,38 @@ KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
 // False when the stage leaves every colour as it is: no opacity, or "Grey Ramp".
 bool kh_glow_active(const KHParams& p);
 
+// The glowing part of the samples of one grid row, weighted across its columns:
+// the first pass of the grid's sum, over a plane of glowing parts.
 template <class L>
-KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
-                 const KHGlowTaps& taps) {
-    if (!kh_glow_active(p)) return c;
+L kh_glow_across(const KHGlowTaps& taps, const KHPlane& bright, KHInt<L> x, int32_t y) {
+    L sum(0.0f);
+    for (int32_t k = 0; k < kGlowSide; ++k) {
+        const L b = bright.at(x + KHInt<L>(taps.dx[k]), y);
+        // A damaged sample lights nothing around it.
+        sum = sum + kh_select(kh_finite(b), b, L(0.0f)) * L(taps.across[k]);
+    }
+    return sum;
+}
 
+// The second pass: the rows' sums of kh_glow_across weighted down the grid,
+// and the pixel's own glowing part `own` where it is damaged, as the grid does.
+template <class L>
+L kh_glow_down(const KHGlowTaps& taps, const KHPlane& across, KHInt<L> x, int32_t y, L own) {
+    L sum(0.0f);
+    for (int32_t j = 0; j < kGlowSide; ++j) sum = sum + across.at(x, y + taps.dy[j]) * L(taps.down[j]);
+    return kh_select(kh_finite(own), sum, sum + own);
+}
+
+// The same pass over whole rows: `across` from a row of `width` glowing parts,
+// and `count` sums of row y from column x on, each in place of its pixel's
+// glowing part. The scalar forms; the fast targets have their own.
+void kh_glow_across_run_scalar(const KHGlowTaps& taps, int32_t width, const float* bright, float* across);
+void kh_glow_down_run_scalar(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x, int32_t count,
+                             float* row);
+
+// The grid's sum at (x, y), 81 samples at once.
+template <class L>
+L kh_glow_grid(const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p, const KHGlowTaps& taps) {
     L sum(0.0f);
     for (int32_t j = 0; j < kGlowSide; ++j) {
         const int32_t sy = y + taps.dy[j];
@@ -53,7 +92,18 @@ KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
     // glowing part is at least 0, so the sum is infinite or NaN just the same.
     const L own = taps.bright.data ? taps.bright.at(x, y)
                                    : kh_glow_bright(src.linearAt(x, KHInt<L>(y), p.space), p.glowThreshold);
-    sum = kh_select(kh_finite(own), sum, sum + own);
+    return kh_select(kh_finite(own), sum, sum + own);
+}
+
+template <class L>
+KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
+                 const KHGlowTaps& taps) {
+    if (!kh_glow_active(p)) return c;
+    L sum;
+    if constexpr (!std::is_same<L, float>::value)
+        sum = taps.sum.data ? taps.sum.at(x, y) : kh_glow_grid<L>(src, x, y, p, taps);
+    else
+        sum = kh_glow_grid<L>(src, x, y, p, taps);
     const L q = (sum / L(taps.weightSum)) * L(p.glowOpacity);
     return KHRgb<L>{c.x + q * L(p.glowColour.x), c.y + q * L(p.glowColour.y), c.z + q * L(p.glowColour.z)};
 }

@@ -86,10 +86,11 @@ const float* realStocks() {
 // What the render driver measures over the whole source before the bands, on
 // the target it grades with: the decoded copy for the lens and the glow when
 // the source is encoded, and the glowing part of every pixel when the glow is on
-// (from the copy when there is one).
+// (from the copy when there is one); on a fast target, the glow's grid summed
+// from it in two passes, over the glowing part.
 struct PrePass {
     LinearCopy copy;
-    std::vector<float> bright;
+    std::vector<float> bright, across;
     KHPrepared prepared;
 };
 
@@ -117,6 +118,17 @@ std::unique_ptr<PrePass> prePassOn(KHTarget target, const TestImage& image, cons
                                pass->bright.data() + static_cast<size_t>(y) * w);
         }
         pass->prepared.glow.bright = KHPlane{pass->bright.data(), w, w, h};
+        if (target != KHTarget::Scalar) {
+            pass->across.resize(pass->bright.size());
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_across_run(target, pass->prepared.glow, w, pass->bright.data() + static_cast<size_t>(y) * w,
+                                   pass->across.data() + static_cast<size_t>(y) * w);
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_down_run(target, pass->prepared.glow, KHPlane{pass->across.data(), w, w, h}, y, 0, w,
+                                 pass->bright.data() + static_cast<size_t>(y) * w);
+            pass->prepared.glow.bright = KHPlane{};
+            pass->prepared.glow.sum = KHPlane{pass->bright.data(), w, w, h};
+        }
     }
     return pass;
 }

@@ -96,8 +96,10 @@ TEST(FastPathRender, SameBitsOnAnyNumberOfCpusAndWithAnyRenderWindows) {
         EXPECT_TRUE(one.bandsPerRender[0].empty()) << layout.name;
         for (unsigned cpus : {2u, 3u, 7u, 16u}) {
             const Rendered many = render(source, layout.order, layout.padding, cpus, kEverything, 12.5);
-            // The decoded copy and the grading each run as one band per CPU.
-            EXPECT_EQ(many.bandsPerRender[0], (std::vector<unsigned>{cpus, cpus})) << layout.name;
+            // The decoded copy, on a fast target the glow's second pass, and the
+            // grading each run as one band per CPU.
+            const std::vector<unsigned> passes(kh_best_target() == KHTarget::Scalar ? 2 : 3, cpus);
+            EXPECT_EQ(many.bandsPerRender[0], passes) << layout.name;
             EXPECT_TRUE(many.pixels == one.pixels) << layout.name << ": " << cpus << " CPUs";
         }
         // Windows that cut rows at odd places: runs start mid-row, batches fall on
@@ -128,8 +130,8 @@ const float* stocks() {
 }
 
 // `source` graded on `target` as the plug-in grades it: its snapshot, the
-// per-render values, the pre-pass (decoded copy, glowing part) on the same
-// target, whole rows.
+// per-render values, the pre-pass (decoded copy, glowing part, on a fast target
+// the glow's two passes) on the same target, whole rows.
 std::vector<float> gradeLikeThePlugin(KHTarget target, const KHParams& params, const host::Image& source, double time) {
     const OfxRectI b = source.bounds();
     const int32_t w = b.x2 - b.x1, h = b.y2 - b.y1, stride = source.rowBytes() / 4;
@@ -153,6 +155,17 @@ std::vector<float> gradeLikeThePlugin(KHTarget target, const KHParams& params, c
             KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
     }
     if (!bright.empty()) prepared.glow.bright = KHPlane{bright.data(), w, w, h};
+    if (!bright.empty() && target != KHTarget::Scalar) {
+        std::vector<float> across(bright.size());
+        for (int32_t y = 0; y < h; ++y)
+            kh_glow_across_run(target, prepared.glow, w, bright.data() + static_cast<size_t>(y) * w,
+                               across.data() + static_cast<size_t>(y) * w);
+        for (int32_t y = 0; y < h; ++y)
+            kh_glow_down_run(target, prepared.glow, KHPlane{across.data(), w, w, h}, y, 0, w,
+                             bright.data() + static_cast<size_t>(y) * w);
+        prepared.glow.bright = KHPlane{};
+        prepared.glow.sum = KHPlane{bright.data(), w, w, h};
+    }
     const KHFrame f{&params, &prepared, view, stocks(), w, h, static_cast<int32_t>(std::floor(time))};
     std::vector<float> out(static_cast<size_t>(w) * h * 4);
     for (int32_t y = 0; y < h; ++y)

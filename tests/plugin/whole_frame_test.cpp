@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/fast/targets.h"
 #include "tests/plugin/plugin_fixture.h"
 
 namespace kh::test {
@@ -46,8 +47,9 @@ TEST(WholeFrame, SamePixelsWhenTheFrameRunsAsEightBands) {
     const Rendered one = renderFrame(bounds, 1, 3.0);
     const Rendered eight = renderFrame(bounds, 8, 3.0);
     EXPECT_TRUE(one.multiThreadCalls.empty());
-    // The glow first has the source decoded once, over the same bands.
-    EXPECT_EQ(eight.multiThreadCalls, (std::vector<unsigned>{8u, 8u}));
+    // The glow first has the source decoded once, over the same bands, and on a
+    // fast target its grid summed down the columns in a second pass.
+    EXPECT_EQ(eight.multiThreadCalls, std::vector<unsigned>(kh_best_target() == KHTarget::Scalar ? 2 : 3, 8u));
     EXPECT_TRUE(one.pixels == eight.pixels);
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "kernel/fast/targets.h"
 #include "tests/kernel/kernel_fixture.h"
 #include "tests/kernel/stages/neighbourhood_reference.h"
 
@@ -110,6 +113,82 @@ TEST(Glow, TapOffsetsAndWeightsFollowTheGrid) {
     EXPECT_EQ(odd.dx[5], 2);
     EXPECT_EQ(odd.dx[3], -2);
     EXPECT_EQ(odd.dx[7], 5);  // 4.5
+}
+
+// The grid's weights are a row weight times a column weight, so the fast path
+// sums it in two passes of nine over the plane of glowing parts. On every
+// target the two passes must come within rounding of the grid summed in double
+// (the terms are never negative, so that is a relative bound), and give a
+// damaged pixel what the grid gives it.
+TEST(Glow, TwoPassesOfNineGiveTheGridsSumWithinRounding) {
+    const KHGlowTaps any = kh_glow_prepare(neutralParams(), 1080);
+    for (int32_t j = 0; j < kGlowSide; ++j)
+        for (int32_t k = 0; k < kGlowSide; ++k) {
+            const float w = any.weight[j * kGlowSide + k];
+            EXPECT_NEAR(any.across[k] * any.down[j], w, 2.5e-7 * w) << j << "," << k;
+        }
+
+    struct Case {
+        int32_t width, height;
+        float radius;
+        bool damaged;  // NaN and infinite glowing parts among the pixels
+    };
+    const Case cases[] = {
+        {40, 30, 24.0f, false}, {33, 21, 180.0f, true},  {64, 1, 121.6f, false},  // every tap on the pixel itself
+        {1, 37, 55.55f, true},  {17, 240, 7.25f, true},  {300, 20, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        KHParams p = neutralParams();
+        p.glowRadius = c.radius;
+        KHGlowTaps taps = kh_glow_prepare(p, c.height);
+        const int32_t w = c.width, h = c.height;
+        const TestImage img = texturedImage(w, h);
+        std::vector<float> bright(static_cast<size_t>(w) * h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                float& b = bright[static_cast<size_t>(y) * w + x];
+                b = kh_glow_bright(img.pixel(x, y), 0.3f);
+                if (c.damaged && (x * 7 + y * 3) % 23 == 0) b = (x + y) % 2 ? INFINITY : NAN;
+            }
+        taps.bright = KHPlane{bright.data(), w, w, h};
+        const auto at = [&](int32_t x, int32_t y) {
+            return bright[static_cast<size_t>(std::min(std::max(y, 0), h - 1)) * w + std::min(std::max(x, 0), w - 1)];
+        };
+        for (KHTarget t : kKHTargets) {
+            if (!kh_target_runs(t)) continue;
+            std::vector<float> across(bright.size()), sums = bright;
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_across_run(t, taps, w, bright.data() + static_cast<size_t>(y) * w,
+                                   across.data() + static_cast<size_t>(y) * w);
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_down_run(t, taps, KHPlane{across.data(), w, w, h}, y, 0, w,
+                                 sums.data() + static_cast<size_t>(y) * w);
+            int failures = 0;
+            for (int32_t y = 0; y < h && failures < 5; ++y)
+                for (int32_t x = 0; x < w && failures < 5; ++x) {
+                    double sum = 0.0, weights = 0.0;
+                    for (int32_t j = -4; j <= 4; ++j)
+                        for (int32_t k = -4; k <= 4; ++k) {
+                            const double weight = std::exp(-0.125 * (j * j + k * k));
+                            const float b = at(x + taps.dx[k + 4], y + taps.dy[j + 4]);
+                            sum += std::isfinite(b) ? weight * b : 0.0;
+                            weights += weight;
+                        }
+                    const float own = at(x, y);
+                    const double truth = (std::isfinite(own) ? sum : sum + own) / weights;
+                    const double twoPasses = double(sums[static_cast<size_t>(y) * w + x]) / taps.weightSum;
+                    const bool close = std::isfinite(truth)  ? std::fabs(twoPasses - truth) <= 1e-6 * truth
+                                       : std::isnan(truth) ? std::isnan(twoPasses)
+                                                           : twoPasses == truth;
+                    if (!close) {
+                        ++failures;
+                        ADD_FAILURE() << kh_target_name(t) << ", " << w << "x" << h << " radius " << c.radius
+                                      << " at " << x << "," << y << ": two passes " << twoPasses
+                                      << ", double grid " << truth;
+                    }
+                }
+        }
+    }
 }
 
 }  // namespace
