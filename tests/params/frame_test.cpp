@@ -68,14 +68,16 @@ TEST(FrameRender, SplitViewShowsTheSourceLeftOfHalfTheWidth) {
 
 // Decoding and encoding again round by a few float steps; in DaVinci
 // Intermediate a bright channel sits at about 40 in linear light and its matrix
-// rounding reaches the dimmer channels, hence the wider bound there.
+// rounding reaches the dimmer channels, hence the wider bound there: the
+// reference keeps within 2e-5, and a fast target within the 1e-4 of full scale
+// it is allowed beside twice that.
 TEST(FrameRender, HalfMasterWithNeutralStagesReturnsTheSourceUpToRounding) {
     Loaded l = load();
     host::Image source = image(16, 4, [](int x, int y) {
         return float3{0.02f + 0.06f * x, 0.9f - 0.2f * y, 0.25f + 0.01f * (x + y)};
     });
     for (int space = 0; space < 4; ++space) {
-        const float bound = space == 2 ? 2e-5f : 2e-6f;
+        const float bound = space == 2 ? 1e-4f + 2.0f * 2e-5f : 2e-6f;
         l.instance->setValue("space", double(space));
         host::Image full(source.bounds()), half(source.bounds());
         l.instance->setValue("master", 1.0);
