@@ -284,6 +284,19 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
     return kh_working_encode(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain});
 }
 
+// The working colour `encoded` with its light scaled by the pivot gain about
+// 0.18 where `acts`, and through the decode and encode either way, as the
+// stages that apply a contrast in linear light write it. `linear`, when given,
+// is the light the colour was encoded from. The fast path keeps the colour as it
+// is where no gain acts, since the pair would cancel, and takes the light it is
+// given instead of decoding again.
+template <class L>
+KHRgb<L> kh_working_contrast(const KHRgb<L>& encoded, bool acts, float e, const KHRgb<L>* linear = nullptr) {
+    if (kh_is_batch<L> && !acts) return encoded;
+    const KHRgb<L> lin = linear != nullptr && kh_is_batch<L> ? *linear : kh_working_decode(encoded);
+    return acts ? kh_working_encode_gained(encoded, lin, kPivotNorm018, e) : kh_working_encode(lin);
+}
+
 template <class L>
 L kh_pivot_gain(const KHRgb<L>& c, float p, float e) {
     return kh_pivot_gain_norm(c, std::sqrt(p * p + 0.000009f), e);

@@ -65,15 +65,8 @@ template <class L>
 KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<L>* linear = nullptr) {
     using namespace KHRecipeConstants;
 
-    // Contrast acts on linear light about 0.18 grey. Without it the fast path
-    // keeps the colour as it is, where the decode and encode would cancel.
-    const bool contrast = std::fabs(plan.contrastExponent) >= 1e-7f;
-    KHRgb<L> c = colour;
-    if (contrast || !kh_is_batch<L>) {
-        const KHRgb<L> lin = linear != nullptr && kh_is_batch<L> ? *linear : kh_working_decode(colour);
-        c = contrast ? kh_working_encode_gained(colour, lin, kPivotNorm018, plan.contrastExponent)
-                     : kh_working_encode(lin);
-    }
+    // Contrast acts on linear light about 0.18 grey.
+    KHRgb<L> c = kh_working_contrast(colour, std::fabs(plan.contrastExponent) >= 1e-7f, plan.contrastExponent, linear);
 
     c = kh_saturate_about_luma(c, L(plan.chromaScale));
 

@@ -32,10 +32,9 @@ KHRgb<L> kh_foliage_correction(KHRgb<L> c, L w, const KHFoliageAmounts& a, const
     const KHRgb<L> c3 = kh_chroma_density(c2, L(a.D), kh_chroma_ratio(c2));
 
     // Contrast about linear 0.18.
-    KHRgb<L> l = kh_working_decode(c3);
     const float e = p.folContrast - 1.0f;
-    if (!(std::fabs(e) < kSmallestContrast)) l = kh_scale(l, kh_pivot_gain_norm(l, kPivotNorm018, e));
-    const KHRgb<L> c4 = kh_scale(kh_working_encode(l), L(exp2f(p.folExposure / kStopsToWorking)));
+    const KHRgb<L> c4 =
+        kh_scale(kh_working_contrast(c3, !(std::fabs(e) < kSmallestContrast), e), L(exp2f(p.folExposure / kStopsToWorking)));
     return kh_blend(c, c4, w);
 }
 
