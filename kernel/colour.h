@@ -284,6 +284,30 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
     return kh_working_encode(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain});
 }
 
+// The hand-over's working encoding of `linear`, light that came from the
+// Rec.709 gamma 2.4 colour `source` through channel gains alone: linear = sign(s)
+// |s|^2.4 k g, with per-render gains whose 1/2.4 powers are `channelRoot` and a
+// pixel's common gain whose 1/2.4 power is `root`. The 2.4 power cancels: the
+// encoding is (|s| k^(1/2.4) g^(1/2.4) - kOffset) / kScale above the knee. A lane
+// below the knee, or with a value large enough to overflow on the way, takes
+// the encoding itself.
+template <class L>
+KHRgb<L> kh_working_encode_from_source(const KHRgb<L>& source, const KHRgb<L>& linear, const float channelRoot[3],
+                                       L root) {
+    using namespace KHWorking;
+    const L* s[3] = {&source.x, &source.y, &source.z};
+    const L* l[3] = {&linear.x, &linear.y, &linear.z};
+    L out[3];
+    for (int k = 0; k < 3; ++k) {
+        const L a = kh_abs(*s[k]);
+        const L base = a * L(channelRoot[k]) * root;
+        out[k] = kh_signed(*s[k], kh_div(base - L(kOffset), kScale));
+        const KHMask<L> exact = !(base > L(kKneePow)) || !(a < L(1e15f)) || !(base < L(1e15f));
+        if (kh_any(exact)) out[k] = kh_select(exact, kh_working_encode1(*l[k]), out[k]);
+    }
+    return KHRgb<L>{out[0], out[1], out[2]};
+}
+
 // The working colour `encoded` with its light scaled by the pivot gain about
 // 0.18 where `acts`, and through the decode and encode either way, as the
 // stages that apply a contrast in linear light write it. `linear`, when given,

@@ -42,11 +42,26 @@ bool linearIdle(const KHParams& p) {
                                kh_linear_colour_runs(p));
 }
 
+// The per-channel constant gains of the linear stages, or false when some linear
+// stage does more than scale each channel by a constant and one common gain.
+bool channelGains(const KHParams& p, float gain[3]) {
+    if (!(p.space == kSpaceRec709Gamma24) || kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) ||
+        kh_exposure_zones(p))
+        return false;
+    const KHRgb<float> k = kh_linear_colour(kh_white_balance(kh_exposure(float3{1.0f, 1.0f, 1.0f}, p), p), p);
+    gain[0] = k.x;
+    gain[1] = k.y;
+    gain[2] = k.z;
+    for (int c = 0; c < 3; ++c)
+        if (!(gain[c] >= 0.0f && gain[c] < 1e30f)) return false;
+    return true;
+}
+
 }  // namespace
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
     (void)width;
-    return KHPrepared{kh_lens_prepare(params, height),
+    KHPrepared prepared{kh_lens_prepare(params, height),
                       kh_glow_prepare(params, height),
                       KHSource{},
                       masksRead(params),
@@ -58,7 +73,15 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_split_plan(params),
                       kh_curves_plan(params),
                       workingIdle(params),
-                      linearIdle(params)};
+                      linearIdle(params),
+                      false,
+                      {1.0f, 1.0f, 1.0f}};
+    float gain[3];
+    if (channelGains(params, gain)) {
+        prepared.handoverFromSource = true;
+        for (int c = 0; c < 3; ++c) prepared.channelRoot[c] = powf(gain[c], KHWorking::kInverseExponent);
+    }
+    return prepared;
 }
 
 bool kh_wants_linear_source(const KHParams& params) {

@@ -34,6 +34,12 @@ struct KHPrepared {
     // mask is read, the view is the picture (whole or split) and no stage after
     // the hand-over runs. linearIdle: that, and no stage before it runs either.
     bool workingIdle, linearIdle;
+    // The fast path's hand-over from the source: a Rec.709 gamma 2.4 source whose
+    // light reaches the hand-over through channel gains alone (exposure without
+    // zones, white balance, contrast, linear colour), each channel's constant
+    // gain to the 1/2.4 power (see kh_working_encode_from_source).
+    bool handoverFromSource;
+    float channelRoot[3];
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

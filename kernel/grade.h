@@ -123,6 +123,9 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     }
     c = kh_exposure(c, p);
     c = kh_white_balance(c, p);
+    L contrastRoot(1.0f);
+    if constexpr (fast)
+        if (prepared.handoverFromSource) contrastRoot = kh_contrast_root(c, p);
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
     if constexpr (fast)
@@ -136,7 +139,12 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     // Hand-over into the working encoding; the masks are measured once, here, and
     // only where a later stage or view reads them.
     const KHRgb<L> linear = c;
-    c = kh_working_encode(c);
+    if constexpr (fast)
+        c = prepared.handoverFromSource
+                ? kh_working_encode_from_source(source, linear, prepared.channelRoot, contrastRoot)
+                : kh_working_encode(c);
+    else
+        c = kh_working_encode(c);
     const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p, prepared.maskUse) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
