@@ -3,7 +3,6 @@
 // because stored grades depend on the exact float results.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/lane.h"
@@ -209,5 +208,5 @@ L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
 
 template <class L>
 L kh_pivot_gain(const KHRgb<L>& c, float p, float e) {
-    return kh_pivot_gain_norm(c, std::sqrt(p * p + 0.000009f), e);
+    return kh_pivot_gain_norm(c, kh_sqrt(p * p + 0.000009f), e);
 }

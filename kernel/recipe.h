@@ -3,8 +3,6 @@
 // looks are tables of these.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/hue.h"
 #include "kernel/types.h"
@@ -65,7 +63,7 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan) {
 
     // Contrast acts on linear light about 0.18 grey.
     KHRgb<L> lin = kh_working_decode(colour);
-    if (std::fabs(plan.contrastExponent) >= 1e-7f) {
+    if (kh_abs(plan.contrastExponent) >= 1e-7f) {
         const L gain = kh_pivot_gain_norm(lin, kPivotNorm018, plan.contrastExponent);
         lin = KHRgb<L>{lin.x * gain, lin.y * gain, lin.z * gain};
     }
