@@ -91,12 +91,13 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     if (kh_passes_through(p)) return source;
 
     // The fast path skips conversions that cancel; the scalar reference keeps
-    // them all, bit for bit, and so does the truth in double. When the plan finds no stage at work after the
+    // them all, bit for bit. When the plan finds no stage at work after the
     // hand-over, the working encode and decode go; when none at all, the input
     // decode and encode too, and the source itself is blended. Each pair is an
     // inverse but for last-place rounding, except where a value overflows on
     // the way: a run holding one takes the conversions and meets the
     // reference's infinity.
+    // The truth in double keeps them all as the reference does.
     constexpr bool fast = !std::is_same_v<L, float> && !std::is_same_v<L, double>;
     if constexpr (fast)
         if (prepared.linearIdle && kh_within(source, kh_decode_limit(p.space)))
