@@ -3,7 +3,6 @@
 // because stored grades depend on the exact float results.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/lane.h"
@@ -208,7 +207,7 @@ L kh_working_exit1(L v, bool srgb) {
     using namespace KHWorkingExit;
     const L a = kh_abs(v) * L(kScale);
     const L base = a + L(kOffset);
-    const L inf(std::numeric_limits<float>::infinity());
+    const L inf(kKHInfinity);
     L m = srgb ? base * L(1.055f) - L(0.055f) : base;
     m = kh_select(base >= L(kOverflowBase), inf, m);
     // A NaN is taken with the dark values, where it stays NaN.
@@ -323,5 +322,5 @@ KHRgb<L> kh_working_contrast(const KHRgb<L>& encoded, bool acts, float e, const 
 
 template <class L>
 L kh_pivot_gain(const KHRgb<L>& c, float p, float e) {
-    return kh_pivot_gain_norm(c, std::sqrt(p * p + 0.000009f), e);
+    return kh_pivot_gain_norm(c, kh_sqrt(p * p + 0.000009f), e);
 }

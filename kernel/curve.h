@@ -3,7 +3,6 @@
 // spaced points) and continued as straight lines outside [0, 1].
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/lane.h"

@@ -103,7 +103,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     // inverse but for last-place rounding, except where a value overflows on
     // the way: a lane holding one takes the conversions and meets the
     // reference's infinity.
-    constexpr bool fast = !std::is_same_v<L, float>;
+    // The truth in double keeps them all as the reference does.
+    constexpr bool fast = kh_is_batch<L>;
     if constexpr (fast)
         if (prepared.linearIdle && skips == KHSkips::Both) {
             const KHMask<L> within = kh_within(source, kh_decode_limit(p.space));

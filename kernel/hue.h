@@ -3,8 +3,6 @@
 // stored grades depend on the exact float results.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/types.h"
 

@@ -1,7 +1,13 @@
 // Lanes: the one type every per-pixel stage is written over. A lane holds one
 // channel of one pixel (`float`, the scalar reference) or of a run of pixels
 // side by side (`xsimd::batch<float, Arch>`, the fast path). The stages are
-// templates over the lane, so both paths run the same text.
+// templates over the lane, so both paths run the same text. A third width,
+// `double`, runs it once more in double precision: the truth that tests and
+// measurements hold both float evaluations to; nothing shipped uses it.
+//
+// Of the kernel's headers only this one includes the C and C++ libraries' maths
+// and xsimd: stages call the kh_ functions below, on lanes and on the plain
+// floats of their settings alike.
 //
 // The float overloads call exactly the C library functions the reference has
 // always used, so the scalar path keeps its bits. The batch overloads use
@@ -33,12 +39,22 @@ struct KHLaneTypes<float> {
     using Uint = uint32_t;
 };
 
+template <>
+struct KHLaneTypes<double> {
+    using Mask = bool;
+    using Int = int32_t;
+    using Uint = uint32_t;
+};
+
 template <class A>
 struct KHLaneTypes<xsimd::batch<float, A>> {
     using Mask = xsimd::batch_bool<float, A>;
     using Int = xsimd::batch<int32_t, A>;
     using Uint = xsimd::batch<uint32_t, A>;
 };
+
+// The float infinity, for stage headers that name it.
+constexpr float kKHInfinity = std::numeric_limits<float>::infinity();
 
 // True for the fast path's batches. The scalar lanes make every conversion the
 // chain names; only batches fold the pairs that cancel.
@@ -53,6 +69,7 @@ template <class L>
 using KHUint = typename KHLaneTypes<L>::Uint;
 
 // ---- scalar lanes: the reference, exactly the library calls of old --------------
+// They also serve every width for the plain floats a render shares.
 
 inline float kh_select(bool m, float a, float b) { return m ? a : b; }
 inline int32_t kh_select(bool m, int32_t a, int32_t b) { return m ? a : b; }
@@ -95,6 +112,34 @@ inline float kh_div(float v, float constant) { return v / constant; }
 // The lane position of each pixel of a run starting at `first`.
 inline float kh_lane_index(float first) { return first; }
 inline int32_t kh_lane_index(int32_t first) { return first; }
+
+// ---- double lanes: the truth ---------------------------------------------------
+// The same operations in double precision. Values the lanes share (settings,
+// per-render plans, tables, pixel positions and indices) stay the float and
+// integer values the reference uses; a float constant of a stage, L(0.41666666f),
+// is that float's value in double.
+
+inline double kh_select(bool m, double a, double b) { return m ? a : b; }
+inline bool kh_isnan(double v) { return std::isnan(v); }
+inline double kh_abs(double v) { return std::fabs(v); }
+inline double kh_copysign(double magnitude, double sign) { return std::copysign(magnitude, sign); }
+inline double kh_floor(double v) { return std::floor(v); }
+inline double kh_round(double v) { return std::round(v); }
+inline double kh_sqrt(double v) { return std::sqrt(v); }
+inline double kh_pow(double a, double b) { return std::pow(a, b); }
+inline double kh_pow_pos(double a, float b) { return std::pow(a, double(b)); }
+inline double kh_div(double v, float constant) { return v / double(constant); }
+inline double kh_exp(double v) { return std::exp(v); }
+inline double kh_exp2(double v) { return std::exp2(v); }
+inline double kh_log2(double v) { return std::log2(v); }
+inline double kh_sin(double v) { return std::sin(v); }
+inline double kh_cos(double v) { return std::cos(v); }
+inline double kh_fmax(double a, double b) { return std::fmax(a, b); }
+inline double kh_fmin(double a, double b) { return std::fmin(a, b); }
+inline double kh_max(double a, double b) { return a < b ? b : a; }
+inline double kh_min(double a, double b) { return b < a ? b : a; }
+// Truncating conversion; the value must be within the int32 range.
+inline int32_t kh_trunc(double v) { return static_cast<int32_t>(v); }
 
 // ---- batch lanes: the fast path -------------------------------------------------
 

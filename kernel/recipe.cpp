@@ -1,11 +1,9 @@
 #include "kernel/recipe.h"
 
-#include <cmath>
-
 float3 kh_tint_colour(float degrees) {
     const float h6 = 6.0f * (degrees / 360.0f);
-    return float3{kh_clamp01(std::fabs(h6 - 3.0f) - 1.0f), kh_clamp01(2.0f - std::fabs(h6 - 2.0f)),
-                  kh_clamp01(2.0f - std::fabs(h6 - 4.0f))};
+    return float3{kh_clamp01(kh_abs(h6 - 3.0f) - 1.0f), kh_clamp01(2.0f - kh_abs(h6 - 2.0f)),
+                  kh_clamp01(2.0f - kh_abs(h6 - 4.0f))};
 }
 
 KHRecipePlan kh_recipe_plan(const KHRecipe& r) {
@@ -14,8 +12,8 @@ KHRecipePlan kh_recipe_plan(const KHRecipe& r) {
     plan.contrastExponent = r.contrastPower - 1.0f;
     plan.chromaScale = r.chromaScale;
     plan.warms = r.warmth != 0.0f;
-    plan.warmRed = exp2f(kWarmthStops * r.warmth);
-    plan.warmBlue = exp2f(-kWarmthStops * r.warmth);
+    plan.warmRed = kh_exp2(kWarmthStops * r.warmth);
+    plan.warmBlue = kh_exp2(-kWarmthStops * r.warmth);
     // A tint whose amount is 0 would multiply by 2^0 = 1 and is left out.
     const auto tint = [](float hue, float amount, float factor[3]) {
         const float3 t = kh_tint_colour(hue);

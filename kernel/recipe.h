@@ -3,8 +3,6 @@
 // looks are tables of these.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/hue.h"
 #include "kernel/types.h"
@@ -66,7 +64,7 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<
     using namespace KHRecipeConstants;
 
     // Contrast acts on linear light about 0.18 grey.
-    KHRgb<L> c = kh_working_contrast(colour, std::fabs(plan.contrastExponent) >= 1e-7f, plan.contrastExponent, linear);
+    KHRgb<L> c = kh_working_contrast(colour, kh_abs(plan.contrastExponent) >= 1e-7f, plan.contrastExponent, linear);
 
     c = kh_saturate_about_luma(c, L(plan.chromaScale));
 

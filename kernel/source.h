@@ -69,11 +69,15 @@ struct KHSource {
                         kh_gather(b.data + b.channel, offset)};
     }
 
-    // The same pixel in linear light: decoded from `space`, or as it stands in a
-    // decoded copy. Both give the same bits, the copy only saves the decoding.
-    template <class I>
-    auto linearAt(I x, I y, int32_t space) const {
-        return linear ? at(x, y) : kh_decode(at(x, y), space);
+    // The same pixel in linear light, as lanes L: decoded from `space`, or as it
+    // stands in a decoded copy. Both give the same bits, the copy only saves the
+    // decoding. Double lanes take the stored floats as they are and decode in
+    // double; L is named because their index is the float lane's.
+    template <class L, class I>
+    KHRgb<L> linearAt(I x, I y, int32_t space) const {
+        const auto stored = at(x, y);
+        const KHRgb<L> c{stored.x, stored.y, stored.z};
+        return linear ? c : kh_decode(c, space);
     }
 
     int32_t width() const { return r.width; }

@@ -1,8 +1,6 @@
 // Trilinear sampler of one film-stock table.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/colour.h"

@@ -1,8 +1,5 @@
 #include "kernel/stages/02_lens.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/options.h"
 #include "kernel/sampling.h"
@@ -30,8 +27,8 @@ KHLensTaps kh_lens_prepare(const KHParams& p, int32_t height) {
         const float r = kRingFactor[ring] * R;
         for (int32_t i = 0; i < 8; ++i) {
             const float a = static_cast<float>(i) * kAngleStep;
-            taps.dx[ring * 8 + i] = kh_to_int(roundf(cosf(a) * r));
-            taps.dy[ring * 8 + i] = kh_to_int(roundf(sinf(a) * r));
+            taps.dx[ring * 8 + i] = kh_to_int(kh_round(kh_cos(a) * r));
+            taps.dy[ring * 8 + i] = kh_to_int(kh_round(kh_sin(a) * r));
         }
     }
     return taps;

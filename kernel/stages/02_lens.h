@@ -1,8 +1,6 @@
 // Lens light pre-pass: diffusion, bloom and halation from a ring of source samples.
 #pragma once
 
-#include <algorithm>
-
 #include "kernel/colour.h"
 #include "kernel/source.h"
 #include "kernel/types.h"
@@ -46,7 +44,7 @@ KHRgb<L> kh_lens(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
 
     L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
     for (int32_t i = 0; i < kLensSamples; ++i) {
-        KHRgb<L> s = src.linearAt(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
+        KHRgb<L> s = src.linearAt<L>(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
         // A damaged sample lights nothing around it; only its own pixel still reads it.
         const KHMask<L> finite = kh_finite(s);
         if (!kh_all(finite)) {
@@ -61,7 +59,7 @@ KHRgb<L> kh_lens(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
     }
 
     const L q = kh_max(kh_luma(c) - L(p.threshold), L(0.0f));
-    const L D = L(std::min(std::max(t.diffusion, 0.0f), 1.0f) * kDiffusionStrength);
+    const L D = L(kh_min(kh_max(t.diffusion, 0.0f), 1.0f) * kDiffusionStrength);
     // Light spills only from surroundings brighter than the pixel itself.
     const L H = L(t.halation) * kh_max(meanBright - q, L(0.0f));
     const L B = L(t.bloom) * meanBright * L(kBloomFactor);

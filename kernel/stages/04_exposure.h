@@ -50,7 +50,7 @@ KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
 
     // The zones are measured before any exposure, so exposure does not move them.
     // Without them the gain is the same for every pixel.
-    L gain(exp2f(p.exposure));
+    L gain(kh_exp2(p.exposure));
     if (zones) {
         const KHZoneWeightsT<L> z = kh_zone_weights(kh_luma(c), p.rangeWidth);
         gain = kh_exp2(L(p.exposure) + (L(kZoneStops * p.shadowStops) * z.shadows +

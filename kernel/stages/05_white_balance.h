@@ -1,8 +1,6 @@
 // White balance (temperature and tint), in linear light.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/lane.h"
 #include "kernel/types.h"
 
@@ -13,6 +11,6 @@ inline bool kh_white_balance_runs(const KHParams& p) { return !(p.temp == 0.0f &
 template <class L>
 KHRgb<L> kh_white_balance(KHRgb<L> c, const KHParams& p) {
     if (!kh_white_balance_runs(p)) return c;
-    return KHRgb<L>{c.x * L(exp2f(0.14f * p.temp + 0.06f * p.tint)), c.y * L(exp2f(-0.12f * p.tint)),
-                    c.z * L(exp2f(-0.14f * p.temp + 0.06f * p.tint))};
+    return KHRgb<L>{c.x * L(kh_exp2(0.14f * p.temp + 0.06f * p.tint)), c.y * L(kh_exp2(-0.12f * p.tint)),
+                    c.z * L(kh_exp2(-0.14f * p.temp + 0.06f * p.tint))};
 }

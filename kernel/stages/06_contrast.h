@@ -1,18 +1,16 @@
 // Contrast about the pivot grey, in linear light.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/types.h"
 
 // The exponent of the power, contrast factor - 1.
-inline float kh_contrast_exponent(const KHParams& p) { return exp2f(p.contrast * 0.008f) - 1.0f; }
+inline float kh_contrast_exponent(const KHParams& p) { return kh_exp2(p.contrast * 0.008f) - 1.0f; }
 
 // The switch given the exponent: off at 0, and where the factor rounds to 1; a
 // NaN contrast runs.
 inline bool kh_contrast_acts(const KHParams& p, float exponent) {
-    return p.contrast != 0.0f && !(std::fabs(exponent) < 1e-7f);
+    return p.contrast != 0.0f && !(kh_abs(exponent) < 1e-7f);
 }
 inline bool kh_contrast_runs(const KHParams& p) { return kh_contrast_acts(p, kh_contrast_exponent(p)); }
 
@@ -23,7 +21,7 @@ L kh_contrast_root(const KHRgb<L>& c, const KHParams& p) {
     if (p.contrast == 0.0f) return L(1.0f);
     const float e = kh_contrast_exponent(p);
     if (!kh_contrast_acts(p, e)) return L(1.0f);
-    return kh_pow(kh_pivot_norm(c) / L(std::sqrt(p.pivot * p.pivot + 0.000009f)), L(e * KHWorking::kInverseExponent));
+    return kh_pow(kh_pivot_norm(c) / L(kh_sqrt(p.pivot * p.pivot + 0.000009f)), L(e * KHWorking::kInverseExponent));
 }
 
 // Contrast as a power on the luminance norm about the user's pivot grey; one

@@ -1,7 +1,5 @@
 #include "kernel/stages/12_film_foundation.h"
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/hue.h"
 #include "kernel/options.h"

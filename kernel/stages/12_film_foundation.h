@@ -34,7 +34,7 @@ template <class L>
 KHRgb<L> kh_film_foundation(KHRgb<L> c, const float* stocks, const KHParams& p) {
     if (!kh_film_foundation_runs(p)) return c;
 
-    const L exposure(exp2f(p.stockExposure));
+    const L exposure(kh_exp2(p.stockExposure));
     const KHRgb<L> l = kh_working_decode(c);
     KHRgb<L> S = kh_scale(l, exposure);
 

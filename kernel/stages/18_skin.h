@@ -34,7 +34,7 @@ KHRgb<L> kh_skin_correction(KHRgb<L> c, L w, const KHParams& p) {
     const L angle = ((L(1.0f) - fade) * even + L(p.skinHue)) + L(p.skinRosy * kRosyDegrees);
 
     const KHRgb<L> c1 = kh_hue_rotate(c, angle);
-    const L gain(exp2f(kRadianceStops * p.skinRadiance + kPopStops * p.skinPop));
+    const L gain(kh_exp2(kRadianceStops * p.skinRadiance + kPopStops * p.skinPop));
     const KHRgb<L> c2 = kh_scale(kh_saturate_about_luma(c1, L(p.skinSat)), gain);
     return kh_blend(c, c2, w);
 }

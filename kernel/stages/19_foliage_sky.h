@@ -1,8 +1,6 @@
 // Foliage styles and foliage and sky corrections, weighted by their masks.
 #pragma once
 
-#include <cmath>
-
 #include "kernel/colour.h"
 #include "kernel/hue.h"
 #include "kernel/stages/09_masks.h"
@@ -34,7 +32,7 @@ KHRgb<L> kh_foliage_correction(KHRgb<L> c, L w, const KHFoliageAmounts& a, const
     // Contrast about linear 0.18.
     const float e = p.folContrast - 1.0f;
     const KHRgb<L> c4 =
-        kh_scale(kh_working_contrast(c3, !(std::fabs(e) < kSmallestContrast), e), L(exp2f(p.folExposure / kStopsToWorking)));
+        kh_scale(kh_working_contrast(c3, !(kh_abs(e) < kSmallestContrast), e), L(kh_exp2(p.folExposure / kStopsToWorking)));
     return kh_blend(c, c4, w);
 }
 
@@ -43,7 +41,7 @@ KHRgb<L> kh_sky_correction(KHRgb<L> c, L w, const KHParams& p) {
     using namespace KHFoliageSky;
     const KHRgb<L> c1 = kh_hue_rotate(c, L(p.skyHue));
     const KHRgb<L> c2 = kh_saturate_about_luma(c1, L(p.skySat));
-    const KHRgb<L> c3 = kh_scale(c2, L(exp2f(p.skyExposure / kStopsToWorking)));
+    const KHRgb<L> c3 = kh_scale(c2, L(kh_exp2(p.skyExposure / kStopsToWorking)));
     return kh_blend(c, c3, w);
 }
 

@@ -1,7 +1,6 @@
 // Elliptical vignette and animated grain.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/colour.h"
@@ -53,7 +52,7 @@ KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t fra
     const L gx = kh_to_float(x) / L(cell);
     const float gy = static_cast<float>(y) / cell;
     const KHInt<L> ix = kh_to_int(kh_floor(gx));
-    const int32_t iy = kh_to_int(floorf(gy));
+    const int32_t iy = kh_to_int(kh_floor(gy));
     const L sx = kh_smoothstep(gx - kh_to_float(ix));
     const L sy(kh_smoothstep(gy - static_cast<float>(iy)));
     const uint32_t frameKey = static_cast<uint32_t>(frame) * 26699u;

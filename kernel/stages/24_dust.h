@@ -1,7 +1,6 @@
 // Seeded, drifting dust particles.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "kernel/colour.h"
@@ -40,7 +39,7 @@ KHRgb<L> kh_dust(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t heigh
     const float py = static_cast<float>(y) / s + (static_cast<float>(frame) * p.dustSpeed) * 0.65f;
     const float cell = 64.0f * p.dustSize;
     const KHInt<L> cx = kh_to_int(kh_floor(px / L(cell)));
-    const int32_t cy = kh_to_int(floorf(py / cell));
+    const int32_t cy = kh_to_int(kh_floor(py / cell));
     const uint32_t seedKey = static_cast<uint32_t>(kh_to_int(p.dustSeed)) * 83492791u;
     const L chance(p.dustAmount * 0.45f);
 

@@ -1,7 +1,5 @@
 #include "kernel/stages/25_zones_view.h"
 
-#include <cmath>
-
 namespace {
 
 // Zone colours stored in a power-2.4 encoding, zones 1 to 5.
@@ -19,7 +17,7 @@ KHZoneColours kh_zone_colours(int32_t space) {
     KHZoneColours out{};
     for (int32_t zone = 0; zone < 5; ++zone) {
         const float* stored = kZoneColour[zone];
-        const float3 linear{powf(stored[0], 2.4f), powf(stored[1], 2.4f), powf(stored[2], 2.4f)};
+        const float3 linear{kh_pow(stored[0], 2.4f), kh_pow(stored[1], 2.4f), kh_pow(stored[2], 2.4f)};
         const float3 encoded = kh_encode(linear, space);
         out.rgb[0][zone] = encoded.x;
         out.rgb[1][zone] = encoded.y;

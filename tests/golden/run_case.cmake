@@ -1,16 +1,19 @@
-# Renders one golden case through kestrelhue-render and compares it with the
-# case's expected picture, or, with BLESS=ON, makes the render the new expected
-# picture.
+# Renders one golden case through kestrelhue-render and holds the render and the
+# case's expected picture to the accuracy rule (tests/kernel/accuracy.h), against
+# the truth and the reference that kh_golden_truth grades for the case. With
+# BLESS=CHECK the render alone is held to the rule; with BLESS=ON it is, and then
+# becomes the new expected picture unless the old one still keeps to the rule.
 #
-#   cmake -DRENDER=<kestrelhue-render> -DCOMPARE=<kh_golden_compare> -DCASE=<case folder>
-#         -DWORK=<folder for the render> [-DTHREADS=N] [-DBLESS=ON] -P run_case.cmake
+#   cmake -DRENDER=<kestrelhue-render> -DTRUTH=<kh_golden_truth> -DPROBE=<probe bundle>
+#         -DSTOCKS=<folder of stocks.bin> -DCASE=<case folder> -DWORK=<folder for the render>
+#         [-DTHREADS=N] [-DBLESS=CHECK|ON] -P run_case.cmake
 #
 # The case folder holds params.txt (a preset file for the renderer) and
 # expected.exr. A first line "# frame N" renders at time N (default 0); a first
 # line "# input FILE" reads FILE, a picture in the golden folder, instead of
 # input.exr; both can share it: "# frame 12, input other.exr". Anything after a
 # colon or on later comment lines is commentary.
-foreach(var RENDER CASE WORK)
+foreach(var RENDER TRUTH PROBE STOCKS CASE WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
   endif()
@@ -44,28 +47,36 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "render failed (${status}): ${shown}")
 endif()
 
-if(NOT DEFINED COMPARE)
-  message(FATAL_ERROR "run_case.cmake needs -DCOMPARE=...")
-endif()
+# The judge: holds each picture it is given to the rule for this case.
+set(judge "${TRUTH}" --probe "${PROBE}" --stocks "${STOCKS}" --preset "${params}" --input "${golden}/${input}"
+          --frame ${frame})
+set(expected "${CASE}/expected.exr")
 if(BLESS)
-  # Keep an expected picture that still matches, so that only the cases whose
-  # pixels changed show up in the diff.
-  if(EXISTS "${CASE}/expected.exr")
-    execute_process(COMMAND "${COMPARE}" "${CASE}/expected.exr" "${result}" RESULT_VARIABLE status
-                    OUTPUT_QUIET)
+  execute_process(COMMAND ${judge} --render "${result}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CASE}: the render breaks the accuracy rule: refused (render kept at ${result})")
+  endif()
+  # Keep an expected picture that still keeps to the rule, so that only the cases
+  # whose grade changed show up in the diff.
+  if(EXISTS "${expected}")
+    execute_process(COMMAND ${judge} "${expected}" RESULT_VARIABLE status)
     if(status EQUAL 0)
       message(STATUS "unchanged ${CASE}")
       return()
     endif()
   endif()
-  file(COPY_FILE "${result}" "${CASE}/expected.exr")
-  message(STATUS "blessed ${CASE}/expected.exr")
+  if(BLESS STREQUAL "CHECK")
+    message(STATUS "would bless ${expected}")
+    return()
+  endif()
+  file(COPY_FILE "${result}" "${expected}")
+  message(STATUS "blessed ${expected}")
   return()
 endif()
-if(NOT EXISTS "${CASE}/expected.exr")
-  message(FATAL_ERROR "${CASE}/expected.exr is missing: bless the case (tests/golden/README.md)")
+if(NOT EXISTS "${expected}")
+  message(FATAL_ERROR "${expected} is missing: bless the case (tests/golden/README.md)")
 endif()
-execute_process(COMMAND "${COMPARE}" "${CASE}/expected.exr" "${result}" RESULT_VARIABLE status)
+execute_process(COMMAND ${judge} --render "${result}" "${expected}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${CASE}: the render differs from expected.exr (render kept at ${result})")
+  message(FATAL_ERROR "${CASE}: a picture breaks the accuracy rule (render kept at ${result})")
 endif()

@@ -1,10 +1,9 @@
 // The per-render plan that lets the fast path skip conversions that cancel:
 // which settings it counts as idle, and that skipping never shows another
-// picture than the reference's, NaN and infinities included.
+// picture than the reference's, NaN and infinities included: the picture keeps
+// to the truth under the accuracy rule (tests/kernel/accuracy.h).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -14,13 +13,13 @@
 #include "kernel/fast/targets.h"
 #include "kernel/frame.h"
 #include "kernel/options.h"
+#include "kernel/truth/truth.h"
+#include "tests/kernel/accuracy.h"
 #include "tests/kernel/samples.h"
 
 namespace {
 
 using namespace kh::test;
-
-constexpr double kTolerance = 1e-4;
 
 std::vector<KHTarget> fastTargets() {
     std::vector<KHTarget> targets;
@@ -29,43 +28,29 @@ std::vector<KHTarget> fastTargets() {
     return targets;
 }
 
-// Empty when the fast value stands for the reference's: NaN for NaN, the same
-// infinity, else within the tolerance relative to max(1, |reference|).
-std::string differs(float reference, float fast) {
-    const bool same = std::isnan(reference) || std::isnan(fast) ? std::isnan(reference) && std::isnan(fast)
-                      : std::isinf(reference) || std::isinf(fast)
-                          ? reference == fast
-                          : std::fabs(double(fast) - reference) / std::max(1.0, std::fabs(double(reference))) <=
-                                kTolerance;
-    if (same) return "";
-    std::ostringstream why;
-    why.precision(9);
-    why << "reference " << reference << ", fast " << fast;
-    return why.str();
-}
-
-// Grades every row of `image` on `target` and on the reference; the first pixel
-// where they part, described, or empty.
+// Grades every row of `image` on `target`, on the reference and in the truth;
+// the first pixel where the target breaks the accuracy rule, described, or empty.
 std::string compareImage(KHTarget target, const TestImage& image, const KHParams& p) {
     const int32_t w = image.width, h = image.height;
     const KHPrepared prepared = kh_prepare(p, w, h);
     const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr, w, h, 7};
     std::vector<float> reference(static_cast<size_t>(w) * 4), fast(reference.size());
+    std::vector<double> truth(reference.size());
     for (int32_t y = 0; y < h; ++y) {
         const float* in = image.pixels.data() + static_cast<size_t>(y) * w * 4;
         kh_grade_run(KHTarget::Scalar, f, y, 0, w, in, reference.data());
         kh_grade_run(target, f, y, 0, w, in, fast.data());
-        for (int32_t i = 0; i < w; ++i)
-            for (int32_t c = 0; c < 3; ++c) {
-                const std::string why = differs(reference[4 * i + c], fast[4 * i + c]);
-                if (!why.empty()) {
-                    std::ostringstream where;
-                    where.precision(9);
-                    where << kh_target_name(target) << " at (" << i << ", " << y << ") source " << in[4 * i] << " "
-                          << in[4 * i + 1] << " " << in[4 * i + 2] << ", channel " << c << ": " << why;
-                    return where.str();
-                }
+        kh_grade_run_truth(f, y, 0, w, in, truth.data());
+        for (int32_t i = 0; i < w; ++i) {
+            const Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
+            if (!verdict.holds) {
+                std::ostringstream where;
+                where.precision(9);
+                where << kh_target_name(target) << " at (" << i << ", " << y << ") source " << in[4 * i] << " "
+                      << in[4 * i + 1] << " " << in[4 * i + 2] << ", " << verdict.why;
+                return where.str();
             }
+        }
     }
     return "";
 }

@@ -1,9 +1,8 @@
 // The fast path (the chain over batches, one build per instruction set) against
-// the scalar reference, on the fixed-seed samples the robustness test draws:
-// every value within 1e-4 relative of the reference, NaN and infinities where the
-// reference has them, alpha and bypassed pixels bit for bit, nothing written past
-// the run. Out-of-range settings are held to the same, except at pixels where the
-// reference itself is ill-conditioned. Each target this CPU runs is checked; the
+// the truth and the scalar reference, on the fixed-seed samples the robustness
+// test draws: every value within the accuracy rule (tests/kernel/accuracy.h), NaN
+// and infinities where the reference has them, alpha and bypassed pixels bit for
+// bit, nothing written past the run. Each target this CPU runs is checked; the
 // rest are skipped.
 #include <gtest/gtest.h>
 
@@ -13,25 +12,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/fast/targets.h"
 #include "kernel/frame.h"
 #include "kernel/options.h"
+#include "kernel/truth/truth.h"
 #include "resources/stock_block.h"
 #include "tests/environment.h"
+#include "tests/kernel/accuracy.h"
 #include "tests/kernel/samples.h"
 
 namespace {
 
 using namespace kh::test;
 
-constexpr double kTolerance = 1e-4;
 // Pixels after each run's end that must keep what they held: a batch tail that
 // wrote its padding lanes back would overwrite them.
 constexpr int32_t kGuard = 17;
@@ -146,55 +143,33 @@ std::vector<float> gradeRun(KHTarget target, const KHFrame& f, int32_t y, int32_
     return out;
 }
 
-// The worst relative difference seen on one target, and where.
+// The worst figure of the accuracy rule seen on one target, and where.
 struct Worst {
-    double relative = 0.0;
+    double figure = 0.0;
     std::string where;
 };
 
-// Compares one colour value with the reference's; empty when it agrees.
-std::string compareValue(float reference, float fast, double& relative) {
-    std::ostringstream why;
-    why.precision(9);
-    relative = 0.0;
-    if (std::isnan(reference) || std::isnan(fast)) {
-        if (std::isnan(reference) != std::isnan(fast)) why << "reference " << reference << ", fast " << fast;
-    } else if (std::isinf(reference) || std::isinf(fast)) {
-        if (reference != fast) why << "reference " << reference << ", fast " << fast;
-    } else {
-        relative = std::fabs(double(fast) - double(reference)) / std::max(1.0, std::fabs(double(reference)));
-        if (!(relative <= kTolerance))
-            why << "reference " << reference << ", fast " << fast << " (relative " << relative << ")";
-    }
-    return why.str();
+// `count` pixels of the truth, four doubles each.
+std::vector<double> truthRun(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in) {
+    std::vector<double> out(static_cast<size_t>(count) * 4);
+    kh_grade_run_truth(f, y, x, count, in, out.data());
+    return out;
 }
 
-// Checks a graded run against the reference run of the same pixels: colour
-// within tolerance, alpha the source's bits, the guard untouched. Returns the
-// first offending pixel (-1: none) and what is wrong with it. A colour that
-// differs is let pass only where `illConditioned` says the reference itself
-// cannot be held to the tolerance there; those pixels are counted.
-int32_t compareGraded(const std::vector<float>& reference, const std::vector<float>& fast, const float* in,
-                      int32_t count, const std::function<bool(int32_t)>& illConditioned, Worst& worst, int64_t& waived,
+// Checks a graded run against the truth and the reference run of the same
+// pixels: colour within the accuracy rule, alpha the source's bits, the guard
+// untouched. Returns the first offending pixel (-1: none) and what is wrong with it.
+int32_t compareGraded(const std::vector<float>& reference, const std::vector<double>& truth,
+                      const std::vector<float>& fast, const float* in, int32_t count, Worst& worst,
                       const std::string& context, std::string& why) {
     for (int32_t i = 0; i < count; ++i) {
-        double pixelWorst = 0.0;
-        for (int32_t c = 0; c < 3; ++c) {
-            double relative = 0.0;
-            const std::string bad = compareValue(reference[4 * i + c], fast[4 * i + c], relative);
-            if (!bad.empty()) {
-                if (illConditioned && illConditioned(i)) {
-                    ++waived;
-                    pixelWorst = 0.0;
-                    break;
-                }
-                why = "channel " + std::to_string(c) + ": " + bad;
-                return i;
-            }
-            pixelWorst = std::max(pixelWorst, relative);
+        const Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
+        if (!verdict.holds) {
+            why = verdict.why;
+            return i;
         }
-        if (pixelWorst > worst.relative) {
-            worst.relative = pixelWorst;
+        if (verdict.figure > worst.figure) {
+            worst.figure = verdict.figure;
             worst.where = context + ", pixel " + std::to_string(i);
         }
         if (bits(fast[4 * i + 3]) != bits(in[4 * i + 3])) {
@@ -208,32 +183,6 @@ int32_t compareGraded(const std::vector<float>& reference, const std::vector<flo
             return count + static_cast<int32_t>((k - static_cast<size_t>(count) * 4) / 4);
         }
     return -1;
-}
-
-// Out-of-range settings can magnify a difference in the last place without
-// bound (a foliage saturation of 1e9, a contrast of -150 into a steep curve).
-// The reference is ill-conditioned at a pixel when moving its colour by a few
-// units in the last place moves the reference's own answer by more than the
-// tolerance, or into another class (NaN, infinite, finite): no other rounding
-// of the same chain could be held to it either.
-float nudge(float v, int32_t ulps) {
-    for (int32_t k = 0; k < (ulps < 0 ? -ulps : ulps); ++k) v = std::nextafter(v, ulps < 0 ? -kInf : kInf);
-    return v;
-}
-
-bool referenceIllConditioned(const KHFrame& f, int32_t y, int32_t x, const float* pixel, const float* reference) {
-    for (int32_t ulps : {1, -1, 4, -4, 16, -16})
-        for (int32_t channels = 1; channels < 8; ++channels) {
-            const float nudged[4] = {channels & 1 ? nudge(pixel[0], ulps) : pixel[0],
-                                     channels & 2 ? nudge(pixel[1], ulps) : pixel[1],
-                                     channels & 4 ? nudge(pixel[2], ulps) : pixel[2], pixel[3]};
-            float out[4];
-            kh_grade_run(KHTarget::Scalar, f, y, x, 1, nudged, out);
-            double relative = 0.0;
-            for (int32_t c = 0; c < 3; ++c)
-                if (!compareValue(reference[c], out[c], relative).empty()) return true;
-        }
-    return false;
 }
 
 float between(Random& rng, double lo, double hi) { return static_cast<float>(lo + (hi - lo) * rng.unit()); }
@@ -335,7 +284,7 @@ void applyOverlay(const Overlay& o, KHParams& p, Random& rng) {
     if (rng.chance(0.3)) glowOn(p, rng);
 }
 
-TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
+TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
     const std::vector<KHTarget> targets = fastTargets();
     if (targets.empty()) GTEST_SKIP() << "no fast target runs on this CPU";
     Random rng(0x466173745061ull);
@@ -345,7 +294,6 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
     const float* blocks[] = {neutralishBlock().data(), realStocks()};
 
     Worst worst[4];
-    int64_t waived[4] = {};
 #ifdef __SANITIZE_ADDRESS__
     constexpr int kCases = 400;  // a sanitizer build is there for what goes wrong, not for the spread
 #else
@@ -393,9 +341,11 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
         const KHFrame fScalarPass{&p, &scalarPass->prepared, source, stocks, w, h, frame};
 
         std::vector<std::vector<float>> references;
+        std::vector<std::vector<double>> truths;
         for (const Run& run : runs) {
             const float* in = s.image.pixels.data() + (static_cast<size_t>(y) * w + run.x) * 4;
             references.push_back(gradeRun(KHTarget::Scalar, f, y, run.x, run.count, in));
+            truths.push_back(truthRun(f, y, run.x, run.count, in));
             // The pre-pass only saves work: on the reference it gives the same bits,
             // but for which NaN comes out where one does (a NaN's payload follows
             // the operand order the compiler picks).
@@ -431,16 +381,9 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
                                                 (settings == Spread::Wild ? "wild settings, " : "") + overlay.name +
                                                 ", " + v.name + ", run from x " + std::to_string(run.x) + " of " +
                                                 std::to_string(run.count);
-                    // Only out-of-range settings may be ill-conditioned; in range, every pixel counts.
-                    std::function<bool(int32_t)> illConditioned;
-                    if (settings == Spread::Wild)
-                        illConditioned = [&](int32_t i) {
-                            return referenceIllConditioned(f, y, run.x + i, in + 4 * i, references[r].data() + 4 * i);
-                        };
                     std::string why;
-                    const int32_t at =
-                        compareGraded(references[r], fast, in, run.count, illConditioned, worst[static_cast<int>(t)],
-                                      waived[static_cast<int>(t)], context, why);
+                    const int32_t at = compareGraded(references[r], truths[r], fast, in, run.count,
+                                                     worst[static_cast<int>(t)], context, why);
                     if (at >= 0) {
                         ++failures;
                         ADD_FAILURE() << context << ": " << why << "; "
@@ -454,41 +397,39 @@ TEST(FastPath, RowsAndRunsMatchTheScalarReferenceOnEveryTarget) {
     EXPECT_GT(compared, kCases);
     for (KHTarget t : targets) {
         const Worst& mine = worst[static_cast<int>(t)];
-        RecordProperty(std::string("worst_relative_") + kh_target_name(t), std::to_string(mine.relative));
-        std::printf("%-7s worst relative difference %.3g (%s); %lld ill-conditioned pixels of out-of-range settings\n",
-                    kh_target_name(t), mine.relative, mine.where.c_str(),
-                    static_cast<long long>(waived[static_cast<int>(t)]));
+        RecordProperty(std::string("worst_figure_") + kh_target_name(t), std::to_string(mine.figure));
+        std::printf("%-7s worst figure of the accuracy rule %.3g (%s)\n", kh_target_name(t), mine.figure,
+                    mine.where.c_str());
     }
 }
 
 // The driver's pre-pass runs: decoding into (red, green, blue, 0), and the
 // glowing part of each pixel, one float each.
-TEST(FastPath, PrePassRunsMatchTheScalarOnes) {
+TEST(FastPath, PrePassRunsKeepToTheTruth) {
     const std::vector<KHTarget> targets = fastTargets();
     if (targets.empty()) GTEST_SKIP() << "no fast target runs on this CPU";
     Random rng(0x4465636F6465ull);
     const std::vector<Source> sources = samplesWithAlpha(rng);
     double worstDecode[4] = {}, worstBright[4] = {};
     int failures = 0;
-    // Compares `count` pixels of `floats` floats each; the colour (or the one
-    // value) within tolerance, a fourth float of 0, the guard untouched.
+    // Compares `count` pixels of `floats` floats each: the colour (or the one
+    // value) within the accuracy rule, a fourth float of 0, the guard untouched.
     const auto compare = [&](const char* what, KHTarget t, int32_t space, const float* in, int32_t count,
-                             int32_t floats, const std::vector<float>& reference, const std::vector<float>& fast,
-                             double& worst) {
-        for (int32_t i = 0; i < count && failures < 10; ++i)
-            for (int32_t c = 0; c < floats; ++c) {
-                double relative = 0.0;
-                const std::string bad = c == 3
-                                            ? (bits(fast[4 * i + 3]) == 0u ? "" : "the fourth float is not 0")
-                                            : compareValue(reference[floats * i + c], fast[floats * i + c], relative);
-                if (!bad.empty()) {
-                    ++failures;
-                    ADD_FAILURE() << kh_target_name(t) << " " << what << " from space " << space << ": source "
-                                  << in[4 * i] << " " << in[4 * i + 1] << " " << in[4 * i + 2] << ", float " << c
-                                  << ": " << bad;
-                }
-                worst = std::max(worst, relative);
+                             int32_t floats, const std::vector<float>& reference, const std::vector<double>& truth,
+                             const std::vector<float>& fast, double& worst) {
+        for (int32_t i = 0; i < count && failures < 10; ++i) {
+            const size_t at = static_cast<size_t>(floats) * i;
+            const Verdict verdict = judgePixel(&fast[at], &truth[at], &reference[at], std::min(floats, 3));
+            const std::string bad = !verdict.holds                              ? verdict.why
+                                    : floats == 4 && bits(fast[at + 3]) != 0u ? "the fourth float is not 0"
+                                                                              : "";
+            if (!bad.empty()) {
+                ++failures;
+                ADD_FAILURE() << kh_target_name(t) << " " << what << " from space " << space << ": source "
+                              << in[4 * i] << " " << in[4 * i + 1] << " " << in[4 * i + 2] << ", " << bad;
             }
+            worst = std::max(worst, verdict.figure);
+        }
         for (size_t k = static_cast<size_t>(count) * floats; k < fast.size(); ++k)
             if (bits(fast[k]) != bits(kSentinel)) {
                 ++failures;
@@ -511,20 +452,24 @@ TEST(FastPath, PrePassRunsMatchTheScalarOnes) {
                 const float* in = s.image.pixels.data() + static_cast<size_t>(first) * 4;
                 std::vector<float> decoded(static_cast<size_t>(count + kGuard) * 4, kSentinel);
                 std::vector<float> bright(static_cast<size_t>(count + kGuard), kSentinel);
+                std::vector<double> trueDecoded(static_cast<size_t>(count) * 4), trueBright(static_cast<size_t>(count));
                 kh_decode_run(KHTarget::Scalar, space, count, in, decoded.data());
                 kh_glow_bright_run(KHTarget::Scalar, space, threshold, count, in, bright.data());
+                kh_decode_run_truth(space, count, in, trueDecoded.data());
+                kh_glow_bright_run_truth(space, threshold, count, in, trueBright.data());
                 for (KHTarget t : targets) {
                     std::vector<float> fastDecoded(decoded.size(), kSentinel), fastBright(bright.size(), kSentinel);
                     kh_decode_run(t, space, count, in, fastDecoded.data());
                     kh_glow_bright_run(t, space, threshold, count, in, fastBright.data());
-                    compare("decoding", t, space, in, count, 4, decoded, fastDecoded, worstDecode[static_cast<int>(t)]);
-                    compare("glowing part", t, space, in, count, 1, bright, fastBright,
+                    compare("decoding", t, space, in, count, 4, decoded, trueDecoded, fastDecoded,
+                            worstDecode[static_cast<int>(t)]);
+                    compare("glowing part", t, space, in, count, 1, bright, trueBright, fastBright,
                             worstBright[static_cast<int>(t)]);
                 }
             }
         }
     for (KHTarget t : targets)
-        std::printf("%-7s worst relative difference: decoding %.3g, glowing part %.3g\n", kh_target_name(t),
+        std::printf("%-7s worst figure of the accuracy rule: decoding %.3g, glowing part %.3g\n", kh_target_name(t),
                     worstDecode[static_cast<int>(t)], worstBright[static_cast<int>(t)]);
 }
 

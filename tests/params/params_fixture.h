@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "host/host.h"
 #include "kernel/types.h"
 #include "tests/kernel/params_fields.h"
+#include "tests/params/probe_snapshot.h"
 
 namespace kh::test {
 
@@ -43,8 +38,7 @@ inline Loaded load(const char* bundle = KH_TEST_BUNDLE, host::Options options = 
 class Probe {
 public:
     Probe() : loaded_(load(KH_PROBE_BUNDLE)) {
-        snapshot_ = reinterpret_cast<SnapshotFn>(symbolOfLoaded(loaded_.plugin->binaryPath(), "khProbeSnapshot"));
-        if (!snapshot_) ADD_FAILURE() << "probe module without khProbeSnapshot";
+        if (!symbol("khProbeSnapshot")) ADD_FAILURE() << "probe module without khProbeSnapshot";
     }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
@@ -57,35 +51,12 @@ public:
 
     KHParams snapshot(double time) {
         KHParams p;
-        std::memset(&p, 0xff, sizeof p);  // so a field left unwritten shows
-        void* effect = loaded_.instance->properties().getPointer(kOfxPropInstanceData);
-        const int status = snapshot_ ? snapshot_(effect, time, &p) : -1;
-        EXPECT_EQ(status, 0) << "snapshot at " << time;
+        EXPECT_EQ(probeSnapshot(*loaded_.plugin, *loaded_.instance, time, p), 0) << "snapshot at " << time;
         return p;
     }
 
 private:
-    using SnapshotFn = int (*)(void*, double, KHParams*);
-    // The host has loaded the module already: find that copy, never load another.
-    static void* symbolOfLoaded(const std::string& path, const char* name) {
-#ifdef _WIN32
-        // The path is UTF-8; the narrow Windows calls would read it in the ANSI code page.
-        std::wstring wide(path.size() + 1, L'\0');
-        wide.resize(static_cast<size_t>(
-            std::max(0, MultiByteToWideChar(CP_UTF8, 0, path.data(), int(path.size()), wide.data(), int(wide.size())))));
-        HMODULE module = GetModuleHandleW(wide.c_str());
-        return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
-#else
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (!module) return nullptr;
-        void* symbol = dlsym(module, name);
-        dlclose(module);  // drops only the reference taken here
-        return symbol;
-#endif
-    }
-
     Loaded loaded_;
-    SnapshotFn snapshot_ = nullptr;
 };
 
 // Every field of the record, in record order, named as the parameter it carries.

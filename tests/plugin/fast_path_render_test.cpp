@@ -1,7 +1,8 @@
 // The fast path as a host meets it, through the built bundle: the same frame in
 // the same bits on any number of CPUs and with any render windows (so with
-// bands and runs that start anywhere in a row), and graded on exactly the
-// target the kernel reports as the best one here.
+// bands and runs that start anywhere in a row), graded on exactly the target
+// the kernel reports as the best one here, and keeping to the truth under the
+// accuracy rule (tests/kernel/accuracy.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +10,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "kernel/fast/targets.h"
 #include "kernel/frame.h"
+#include "kernel/truth/truth.h"
 #include "resources/stock_block.h"
 #include "tests/environment.h"
+#include "tests/kernel/accuracy.h"
 #include "tests/params/params_fixture.h"
 #include "tests/plugin/everything_on.h"
 
@@ -129,49 +133,82 @@ const float* stocks() {
     return block->data();
 }
 
-// `source` graded on `target` as the plug-in grades it: its snapshot, the
-// per-render values, the pre-pass (decoded copy, glowing part, on a fast target
-// the glow's two passes) on the same target, whole rows.
+// `source` as the plug-in grades it: its snapshot, the per-render values, the
+// pre-pass (decoded copy, glowing part) on `target`, whole rows.
+class PluginFrame {
+public:
+    PluginFrame(KHTarget target, const KHParams& params, const host::Image& source, double time)
+        : params_(params), source_(source) {
+        const OfxRectI b = source.bounds();
+        const int32_t w = b.x2 - b.x1, h = b.y2 - b.y1, stride = source.rowBytes() / 4;
+        const float* origin = source.floatPixel(b.x1, b.y1);
+        prepared_ = kh_prepare(params_, w, h);
+        const KHSource view{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
+                            KHTex{origin, stride, 2, w, h}};
+        const bool copies = kh_wants_linear_source(params_);
+        decoded_.resize(copies ? static_cast<size_t>(w) * h * 4 : 0);
+        bright_.resize(kh_glow_active(params_) ? static_cast<size_t>(w) * h : 0);
+        for (int32_t y = 0; y < h; ++y) {
+            const float* in = origin + static_cast<intptr_t>(y) * stride;
+            float* copy = copies ? decoded_.data() + static_cast<size_t>(y) * w * 4 : nullptr;
+            if (copy) kh_decode_run(target, params_.space, w, in, copy);
+            if (!bright_.empty())
+                kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : params_.space, params_.glowThreshold,
+                                   w, copy ? copy : in, bright_.data() + static_cast<size_t>(y) * w);
+        }
+        if (copies) {
+            const float* rows = decoded_.data();
+            prepared_.linearSource =
+                KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
+        }
+        if (!bright_.empty()) prepared_.glow.bright = KHPlane{bright_.data(), w, w, h};
+        // On a fast target the glow's grid is summed in two passes, as the driver does;
+        // the truth and the reference sum the grid themselves from the glowing parts.
+        if (!bright_.empty() && target != KHTarget::Scalar) {
+            std::vector<float> across(bright_.size());
+            sum_ = bright_;
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_across_run(target, prepared_.glow, w, bright_.data() + static_cast<size_t>(y) * w,
+                                   across.data() + static_cast<size_t>(y) * w);
+            for (int32_t y = 0; y < h; ++y)
+                kh_glow_down_run(target, prepared_.glow, KHPlane{across.data(), w, w, h}, y, 0, w,
+                                 sum_.data() + static_cast<size_t>(y) * w);
+            prepared_.glow.sum = KHPlane{sum_.data(), w, w, h};
+        }
+        frame_ = KHFrame{&params_, &prepared_, view, stocks(), w, h, static_cast<int32_t>(std::floor(time))};
+    }
+    PluginFrame(const PluginFrame&) = delete;
+    PluginFrame& operator=(const PluginFrame&) = delete;
+
+    // Every row graded on `target`, or in the truth, four values a pixel.
+    std::vector<float> grade(KHTarget target) const { return gradeRows<float>(target); }
+    std::vector<double> truth() const { return gradeRows<double>(KHTarget::Scalar); }
+
+private:
+    template <class T>
+    std::vector<T> gradeRows(KHTarget target) const {
+        const OfxRectI b = source_.bounds();
+        std::vector<T> out(static_cast<size_t>(frame_.width) * frame_.height * 4);
+        for (int32_t y = 0; y < frame_.height; ++y) {
+            const float* in = source_.floatPixel(b.x1, b.y1 + y);
+            T* row = out.data() + static_cast<size_t>(y) * frame_.width * 4;
+            if constexpr (std::is_same_v<T, double>)
+                kh_grade_run_truth(frame_, y, 0, frame_.width, in, row);
+            else
+                kh_grade_run(target, frame_, y, 0, frame_.width, in, row);
+        }
+        return out;
+    }
+
+    KHParams params_;
+    const host::Image& source_;
+    KHPrepared prepared_;
+    std::vector<float> decoded_, bright_, sum_;
+    KHFrame frame_;
+};
+
 std::vector<float> gradeLikeThePlugin(KHTarget target, const KHParams& params, const host::Image& source, double time) {
-    const OfxRectI b = source.bounds();
-    const int32_t w = b.x2 - b.x1, h = b.y2 - b.y1, stride = source.rowBytes() / 4;
-    const float* origin = source.floatPixel(b.x1, b.y1);
-    KHPrepared prepared = kh_prepare(params, w, h);
-    const KHSource view{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h}, KHTex{origin, stride, 2, w, h}};
-    const bool copies = kh_wants_linear_source(params);
-    std::vector<float> decoded(copies ? static_cast<size_t>(w) * h * 4 : 0);
-    std::vector<float> bright(kh_glow_active(params) ? static_cast<size_t>(w) * h : 0);
-    for (int32_t y = 0; y < h; ++y) {
-        const float* in = origin + static_cast<intptr_t>(y) * stride;
-        float* copy = copies ? decoded.data() + static_cast<size_t>(y) * w * 4 : nullptr;
-        if (copy) kh_decode_run(target, params.space, w, in, copy);
-        if (!bright.empty())
-            kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : params.space, params.glowThreshold, w,
-                               copy ? copy : in, bright.data() + static_cast<size_t>(y) * w);
-    }
-    if (copies) {
-        const float* rows = decoded.data();
-        prepared.linearSource =
-            KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
-    }
-    if (!bright.empty()) prepared.glow.bright = KHPlane{bright.data(), w, w, h};
-    if (!bright.empty() && target != KHTarget::Scalar) {
-        std::vector<float> across(bright.size());
-        for (int32_t y = 0; y < h; ++y)
-            kh_glow_across_run(target, prepared.glow, w, bright.data() + static_cast<size_t>(y) * w,
-                               across.data() + static_cast<size_t>(y) * w);
-        for (int32_t y = 0; y < h; ++y)
-            kh_glow_down_run(target, prepared.glow, KHPlane{across.data(), w, w, h}, y, 0, w,
-                             bright.data() + static_cast<size_t>(y) * w);
-        prepared.glow.bright = KHPlane{};
-        prepared.glow.sum = KHPlane{bright.data(), w, w, h};
-    }
-    const KHFrame f{&params, &prepared, view, stocks(), w, h, static_cast<int32_t>(std::floor(time))};
-    std::vector<float> out(static_cast<size_t>(w) * h * 4);
-    for (int32_t y = 0; y < h; ++y)
-        kh_grade_run(target, f, y, 0, w, source.floatPixel(b.x1, b.y1 + y),
-                     out.data() + static_cast<size_t>(y) * w * 4);
-    return out;
+    return PluginFrame(target, params, source, time).grade(target);
 }
 
 std::vector<float> rowsOf(const host::Image& img) {
@@ -182,9 +219,14 @@ std::vector<float> rowsOf(const host::Image& img) {
     return rows;
 }
 
-// Renders `source` through the bundle with `settings` and grades it on every
-// target that runs; returns the targets whose grading gives the render's bits.
-std::vector<KHTarget> targetsMatchingTheBundle(const Settings& settings, const host::Image& source, double time) {
+struct BundleRender {
+    KHParams params;
+    std::vector<float> pixels;
+};
+
+// Renders `source` through the bundle with `settings`, and reads the snapshot of
+// the same settings from the probe twin.
+BundleRender renderThroughTheBundle(const Settings& settings, const host::Image& source, double time) {
     Loaded l = load(KH_TEST_BUNDLE);
     Probe probe;
     for (const auto& [param, value] : settings) {
@@ -194,15 +236,38 @@ std::vector<KHTarget> targetsMatchingTheBundle(const Settings& settings, const h
     host::Image input = source;
     host::Image output = blankLike(source, host::RowOrder::BottomUp, 0);
     EXPECT_EQ(l.instance->render(request(input, output, time)), kOfxStatOK);
-    const std::vector<float> rendered = rowsOf(output);
-    const KHParams params = probe.snapshot(time);
+    return BundleRender{probe.snapshot(time), rowsOf(output)};
+}
+
+// The targets whose grading of `source` gives the render's bits.
+std::vector<KHTarget> targetsMatching(const BundleRender& render, const host::Image& source, double time) {
     std::vector<KHTarget> matching;
     for (KHTarget t : kKHTargets) {
         if (!kh_target_runs(t)) continue;
-        const std::vector<float> graded = gradeLikeThePlugin(t, params, source, time);
-        if (std::memcmp(graded.data(), rendered.data(), rendered.size() * sizeof(float)) == 0) matching.push_back(t);
+        const std::vector<float> graded = gradeLikeThePlugin(t, render.params, source, time);
+        if (std::memcmp(graded.data(), render.pixels.data(), render.pixels.size() * sizeof(float)) == 0)
+            matching.push_back(t);
     }
     return matching;
+}
+
+std::vector<KHTarget> targetsMatchingTheBundle(const Settings& settings, const host::Image& source, double time) {
+    return targetsMatching(renderThroughTheBundle(settings, source, time), source, time);
+}
+
+// The first pixel of the render that breaks the accuracy rule, described, or
+// empty; `figure` gets the worst figure. The truth reads the reference's pre-pass.
+std::string breaksTheRule(const BundleRender& render, const host::Image& source, double time, double& figure) {
+    const PluginFrame frame(KHTarget::Scalar, render.params, source, time);
+    const std::vector<float> reference = frame.grade(KHTarget::Scalar);
+    const std::vector<double> truth = frame.truth();
+    figure = 0.0;
+    for (size_t i = 0; i < reference.size(); i += 4) {
+        const Verdict verdict = judgePixel(&render.pixels[i], &truth[i], &reference[i]);
+        if (!verdict.holds) return "pixel " + std::to_string(i / 4) + ", " + verdict.why;
+        figure = std::max(figure, verdict.figure);
+    }
+    return "";
 }
 
 std::string names(const std::vector<KHTarget>& targets) {
@@ -215,6 +280,7 @@ bool contains(const std::vector<KHTarget>& targets, KHTarget t) {
     return std::find(targets.begin(), targets.end(), t) != targets.end();
 }
 
+// The render is the best target's grading, bit for bit, and keeps to the truth.
 TEST(FastPathRender, TheBundleGradesOnTheBestTargetBitForBit) {
     const std::vector<std::pair<const char*, Settings>> cases = {
         {"defaults", {}},
@@ -233,10 +299,15 @@ TEST(FastPathRender, TheBundleGradesOnTheBestTargetBitForBit) {
     const host::Image source = testPicture(OfxRectI{-5, 3, 157, 93});
     const KHTarget best = kh_best_target();
     for (const auto& [name, settings] : cases) {
-        const std::vector<KHTarget> matching = targetsMatchingTheBundle(settings, source, 7.25);
+        const BundleRender render = renderThroughTheBundle(settings, source, 7.25);
+        const std::vector<KHTarget> matching = targetsMatching(render, source, 7.25);
         EXPECT_TRUE(contains(matching, best)) << name << ": the render is not " << kh_target_name(best)
                                               << "'s grading but that of: " << names(matching);
-        std::printf("%-36s rendered bits equal to: %s\n", name, names(matching).c_str());
+        double figure = 0.0;
+        const std::string why = breaksTheRule(render, source, 7.25, figure);
+        EXPECT_TRUE(why.empty()) << name << ": " << why;
+        std::printf("%-36s rendered bits equal to: %s; worst figure of the accuracy rule %.3g\n", name,
+                    names(matching).c_str(), figure);
     }
 }
 
