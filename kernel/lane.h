@@ -320,19 +320,48 @@ template <class A>
     return xsimd::nearbyint(v);
 }
 
-// log2 of a positive, finite float as a whole part k and a fraction: x = m * 2^k
-// with m in [sqrt(1/2), sqrt(2)), log2(m) from ln(1 + t), t = m - 1, by the
-// minimax polynomial of Cephes' logf (t - t^2/2 + t^3 P(t)). Subnormals are
-// scaled into the normal range first. Other lanes get some value: callers select.
+// a * b as hi + lo exactly: one fused multiply-add where the target has it;
+// SSE4.1 splits both factors into halves of twelve bits (Dekker), whose
+// products are exact.
+template <class A>
+[[gnu::always_inline]] inline void twoProduct(const KHBatch<A>& a, const KHBatch<A>& b, KHBatch<A>& hi,
+                                              KHBatch<A>& lo) {
+    using B = KHBatch<A>;
+    hi = a * b;
+#if defined(__FMA__) || defined(__AVX512F__)
+    if constexpr (!std::is_same_v<A, xsimd::sse4_1>) {
+        lo = fma<A>(a, b, -hi);
+        return;
+    }
+#endif
+    const auto split = [](const B& v, B& h, B& l) {
+        const B t = v * B(4097.0f);  // 2^12 + 1
+        h = t - (t - v);
+        l = v - h;
+    };
+    B ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+}
+
+// log2 of a positive, finite float as a whole part k and a fraction high + low:
+// x = m * 2^k with m in [sqrt(1/2), sqrt(2)), t = m - 1 exact, ln(1 + t) = t +
+// t^2 (-1/2 + t P(t)) with the minimax polynomial P of Cephes' logf. The
+// fraction carries about 1e-8 beyond its float, so that a power taken from it
+// rounds like the C library's nearly always. Subnormals are scaled into the
+// normal range first. Other lanes get some value: callers select.
 template <class A>
 struct Log2Parts {
-    KHBatch<A> whole, fraction;
+    KHBatch<A> whole, high, low;
 };
 
 template <class A>
 [[gnu::always_inline]] inline Log2Parts<A> log2(const KHBatch<A>& a) {
     using B = KHBatch<A>;
     using I = Ints<A>;
+    // log2(e) as a float and the rest.
+    constexpr float kLog2eHigh = 1.44269502162933349609375f, kLog2eLow = 1.925962991126617e-08f;
     const auto tiny = a < B(1.17549435e-38f);
     const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
     const I offset = bits - I(0x3F3504F3);  // the bits of sqrt(1/2)
@@ -347,9 +376,13 @@ template <class A>
     p = fma<A>(p, t, B(2.0000714765e-1f));
     p = fma<A>(p, t, B(-2.4999993993e-1f));
     p = fma<A>(p, t, B(3.3333331174e-1f));
-    const B t2 = t * t;
-    const B ln = fma<A>(t2 * t, p, fma<A>(t2, B(-0.5f), t));
-    return {whole, ln * B(1.44269504f)};
+    const B q = fma<A>(p, t, B(-0.5f));
+    B t2, t2Low, high, highLow;
+    twoProduct<A>(t, t, t2, t2Low);
+    const B u = fma<A>(t2, q, t2Low * q);  // t^2 q, |u| < 0.09
+    twoProduct<A>(t, B(kLog2eHigh), high, highLow);
+    const B low = fma<A>(u, B(kLog2eHigh), fma<A>(t, B(kLog2eLow), highLow));
+    return {whole, high, low};
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
@@ -382,21 +415,25 @@ template <class A>
     return exp2<A>(n, held - n);
 }
 
-// 2^(b log2 a). The whole part k of the logarithm has at most eight bits, so
-// with b cut into its top twelve bits and the rest, b * k is an exact product
-// plus a small one: large powers keep the digits of their fraction on every
-// target, fused multiply-add or not.
+// 2^(b log2 a), `top` being b cut to its top twelve bits. The whole part k of
+// the logarithm has at most eight bits, so top * k is exact, and (b - top) * k
+// and the rest are below one: large powers keep the digits of their fraction.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> pow(const Log2Parts<A>& l, const KHBatch<A>& b, const KHBatch<A>& top) {
+    using B = KHBatch<A>;
+    const B whole = xsimd::min(xsimd::max(top * l.whole, B(-400.0f)), B(400.0f));
+    B product, productLow;
+    twoProduct<A>(b, l.high, product, productLow);
+    const B small = fma<A>(b - top, l.whole, fma<A>(b, l.low, productLow));
+    const B n = nearest<A>(whole + (product + small));
+    return exp2<A>(n, ((whole - n) + product) + small);
+}
+
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> pow(const KHBatch<A>& a, const KHBatch<A>& b) {
-    using B = KHBatch<A>;
     using I = Ints<A>;
-    const Log2Parts<A> l = log2<A>(a);
-    const B top = xsimd::bitwise_cast<B>(xsimd::bitwise_cast<I>(b) & I(int32_t(0xFFFFF000u)));
-    const B product = xsimd::min(xsimd::max(top * l.whole, B(-400.0f)), B(400.0f));
-    const B n = nearest<A>(product);
-    const B f = (product - n) + fma<A>(b - top, l.whole, b * l.fraction);
-    const B m = nearest<A>(f);
-    return exp2<A>(n + m, f - m);
+    const KHBatch<A> top = xsimd::bitwise_cast<KHBatch<A>>(xsimd::bitwise_cast<I>(b) & I(int32_t(0xFFFFF000u)));
+    return pow<A>(log2<A>(a), b, top);
 }
 
 }  // namespace KHLaneMath
@@ -406,7 +443,7 @@ template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_log2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
     const KHLaneMath::Log2Parts<A> y = KHLaneMath::log2<A>(v);
-    B r = y.whole + y.fraction;
+    B r = (y.whole + y.high) + y.low;
     r = xsimd::select(v == B(0.0f), B(-std::numeric_limits<float>::infinity()), r);
     r = xsimd::select(v < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     r = xsimd::select(v == B(std::numeric_limits<float>::infinity()), v, r);
@@ -427,6 +464,10 @@ template <class A>
     using B = KHBatch<A>;
     constexpr float kInf = std::numeric_limits<float>::infinity();
     B r = KHLaneMath::pow<A>(a, b);
+    // An infinite exponent takes a base beyond 1 to its own end and one below 1 to the other.
+    const B rising = xsimd::select(a > B(1.0f), B(kInf), xsimd::select(a < B(1.0f), B(0.0f), B(1.0f)));
+    const B falling = xsimd::select(a > B(1.0f), B(0.0f), xsimd::select(a < B(1.0f), B(kInf), B(1.0f)));
+    r = xsimd::select(b == B(kInf), rising, xsimd::select(b == B(-kInf), falling, r));
     const auto positive = b > B(0.0f);
     r = xsimd::select(a == B(0.0f), xsimd::select(positive, B(0.0f), B(kInf)), r);
     r = xsimd::select(a == B(kInf), xsimd::select(positive, B(kInf), B(0.0f)), r);
@@ -444,12 +485,7 @@ template <class A>
     bits &= 0xFFFFF000u;
     float top;
     std::memcpy(&top, &bits, sizeof top);
-    const KHLaneMath::Log2Parts<A> l = KHLaneMath::log2<A>(a);
-    const B product = B(top) * l.whole;
-    const B n = KHLaneMath::nearest<A>(product);
-    const B f = (product - n) + KHLaneMath::fma<A>(B(b - top), l.whole, B(b) * l.fraction);
-    const B m = KHLaneMath::nearest<A>(f);
-    const B r = KHLaneMath::exp2<A>(n + m, f - m);
+    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(top));
     // 0, infinity and NaN are their own powers.
     return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
 }

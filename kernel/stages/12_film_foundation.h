@@ -18,7 +18,7 @@ int32_t kh_stock_table(int32_t negativeStock, int32_t printStock);
 template <class L>
 L kh_stock_shape(L linear) {
     // The shaped domain covers log values -0.05 to 0.8 (linear about -0.0048 to 15.08).
-    const L u = kh_div(kh_di_encode(linear) + L(0.05f), 0.85f);
+    const L u = (kh_di_encode(linear) + L(0.05f)) / L(0.85f);
     return kh_select(u < L(0.0f), L(0.0f), kh_select(u > L(1.0f), L(1.0f), u));
 }
 

@@ -9,6 +9,14 @@
 // reference of the same pixel. The last term lets a fast value stray where the
 // chain is ill-conditioned, as far as the float reference strays itself, and the
 // pixel's brightest channel sets the scale of a dim channel beside it.
+// The reference's own error is one sample of how far float rounding carries a
+// value there, and where the chain is ill-conditioned the reference can land
+// near the truth by chance. So a caller may also give the reference's error at
+// the neighbouring sources, one unit in the last place away on a channel
+// (`spread`): the second term then takes the largest of them, which is how far
+// a float evaluation of that pixel may stray. Where the chain is well
+// conditioned these are as small as the reference's error itself.
+//
 // Non-finite values stay where the reference has them: NaN where it is NaN (any
 // NaN), the same infinity, and a finite value where it is finite. A channel whose
 // truth is NaN or infinite while the reference is finite allows any finite value:
@@ -41,7 +49,8 @@ struct Verdict {
 
 // Judges `channels` values of one pixel (red, green, blue; or one) of a fast
 // target against the truth and the float reference of the same pixel.
-inline Verdict judgePixel(const float* fast, const double* truth, const float* reference, int channels = 3) {
+inline Verdict judgePixel(const float* fast, const double* truth, const float* reference, int channels = 3,
+                          const double* spread = nullptr) {
     // NaN truths give no scale; an infinite one makes the scale infinite.
     double brightest = 0.0;
     for (int c = 0; c < channels; ++c)
@@ -61,8 +70,8 @@ inline Verdict judgePixel(const float* fast, const double* truth, const float* r
         } else if (!std::isfinite(t)) {
             holds = true;
         } else {
-            const double allowance = kAccuracyTolerance * std::max({1.0, std::fabs(t), 0.01 * brightest}) +
-                                     2.0 * std::fabs(double(r) - t);
+            const double own = std::max(std::fabs(double(r) - t), spread != nullptr ? spread[c] : 0.0);
+            const double allowance = kAccuracyTolerance * std::max({1.0, std::fabs(t), 0.01 * brightest}) + 2.0 * own;
             figure = std::fabs(double(v) - t) / allowance;
             holds = figure <= 1.0;
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "resources/stock_block.h"
 #include "tests/environment.h"
 #include "tests/kernel/accuracy.h"
+#include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
 
 namespace {
@@ -156,14 +158,19 @@ std::vector<double> truthRun(const KHFrame& f, int32_t y, int32_t x, int32_t cou
     return out;
 }
 
-// Checks a graded run against the truth and the reference run of the same
-// pixels: colour within the accuracy rule, alpha the source's bits, the guard
-// untouched. Returns the first offending pixel (-1: none) and what is wrong with it.
+// Checks a graded run of row y from x on against the truth and the reference
+// run of the same pixels (graded in `f`): colour within the accuracy rule, alpha
+// the source's bits, the guard untouched. Returns the first offending pixel (-1:
+// none) and what is wrong with it.
 int32_t compareGraded(const std::vector<float>& reference, const std::vector<double>& truth,
-                      const std::vector<float>& fast, const float* in, int32_t count, Worst& worst,
-                      const std::string& context, std::string& why) {
+                      const std::vector<float>& fast, const float* in, const KHFrame& f, int32_t y, int32_t x,
+                      int32_t count, Worst& worst, const std::string& context, std::string& why) {
     for (int32_t i = 0; i < count; ++i) {
-        const Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
+        Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
+        if (!verdict.holds) {
+            const std::array<double, 3> spread = referenceSpread(f, y, x + i, &in[4 * i]);
+            verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i], 3, spread.data());
+        }
         if (!verdict.holds) {
             why = verdict.why;
             return i;
@@ -382,7 +389,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
                                                 ", " + v.name + ", run from x " + std::to_string(run.x) + " of " +
                                                 std::to_string(run.count);
                     std::string why;
-                    const int32_t at = compareGraded(references[r], truths[r], fast, in, run.count,
+                    const int32_t at = compareGraded(references[r], truths[r], fast, in, f, y, run.x, run.count,
                                                      worst[static_cast<int>(t)], context, why);
                     if (at >= 0) {
                         ++failures;

@@ -108,6 +108,12 @@ TEST(LaneMaths, SpecialValuesAreTheCLibrarys) {
         }
     a.push_back(2.0f);
     b.push_back(kNaN);
+    // Exponents a contrast of infinity makes.
+    for (float base : {0.5f, 0.9f, 1.0f, 1.2f, 4.0f, 0.0f, kInf})
+        for (float e : {kInf, -kInf}) {
+            a.push_back(base);
+            b.push_back(e);
+        }
     const auto same = [](float got, float want) {
         if (std::isnan(want)) return std::isnan(got);
         if (std::isinf(want) || want == 0.0f) return got == want;

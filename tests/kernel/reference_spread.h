@@ -1,0 +1,94 @@
+// The reference's own error at the sources next to a pixel, for the accuracy
+// rule's second term (see tests/kernel/accuracy.h).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "kernel/fast/targets.h"
+#include "kernel/truth/truth.h"
+#include "tests/kernel/params_fields.h"
+
+namespace kh::test {
+
+namespace spread_detail {
+
+// The snapshot's fields that hold whole numbers (choices and switches): never nudged.
+inline bool holdsWholeNumber(const char* name) {
+    for (const char* whole : {"space", "look", "rangeOn", "film", "negativeStock", "printStock", "densityOn", "skinOn",
+                              "folPreset", "splitOn", "splitPreset", "splitColourMode", "filmMode", "lens", "view",
+                              "bypass", "movieLook", "colourResponse", "curvePreset"})
+        if (std::strcmp(name, whole) == 0) return true;
+    return false;
+}
+
+// Every setting of `p` one unit in the last place up or down: up where bit k of
+// the field's position is `up`, so that each pattern moves them differently.
+inline KHParams nudgedSettings(const KHParams& p, int32_t k, bool up) {
+    KHParams q = p;
+    int32_t index = 0;
+    for (const KHParamsField& field : kKHParamsFields) {
+        if (holdsWholeNumber(field.name)) continue;
+        for (size_t at = 0; at < field.size; at += sizeof(float), ++index) {
+            auto* value = reinterpret_cast<unsigned char*>(&q) + field.offset + at;
+            float v;
+            std::memcpy(&v, value, sizeof v);
+            const bool higher = (((index >> k) & 1) != 0) == up;
+            v = std::nextafter(v, higher ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+            std::memcpy(value, &v, sizeof v);
+        }
+    }
+    return q;
+}
+
+inline void widen(std::array<double, 3>& spread, const float* reference, const double* truth) {
+    for (int32_t c = 0; c < 3; ++c)
+        if (std::isfinite(reference[c]) && std::isfinite(truth[c]))
+            spread[c] = std::max(spread[c], std::fabs(double(reference[c]) - truth[c]));
+}
+
+}  // namespace spread_detail
+
+// Pixel (x, y) graded in `f` at neighbouring inputs, on the reference and in the
+// truth: its source `pixel` (RGBA) one unit in the last place up and down on each
+// channel in turn, and the snapshot's settings each one unit up or down in a few
+// patterns (which reaches a pixel whose colour does not come from its source,
+// as in the grey ramp). Per channel, the largest distance between the two: how
+// far float rounding carries the reference near this pixel.
+inline std::array<double, 3> referenceSpread(const KHFrame& f, int32_t y, int32_t x, const float* pixel) {
+    using namespace spread_detail;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    std::array<double, 3> spread{0.0, 0.0, 0.0};
+    float reference[4];
+    double truth[4];
+    for (int32_t c = 0; c < 3; ++c)
+        for (float towards : {kInfinity, -kInfinity}) {
+            float nudged[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
+            nudged[c] = std::nextafter(nudged[c], towards);
+            kh_grade_run(KHTarget::Scalar, f, y, x, 1, nudged, reference);
+            kh_grade_run_truth(f, y, x, 1, nudged, truth);
+            widen(spread, reference, truth);
+        }
+    for (int32_t k = 0; k < 3; ++k)
+        for (bool up : {true, false}) {
+            const KHParams q = nudgedSettings(*f.params, k, up);
+            // The plans follow the settings; the pre-pass planes stay the render's.
+            KHPrepared prepared = kh_prepare(q, f.width, f.height);
+            prepared.linearSource = f.prepared->linearSource;
+            prepared.glow.bright = f.prepared->glow.bright;
+            prepared.glow.sum = f.prepared->glow.sum;
+            KHFrame g = f;
+            g.params = &q;
+            g.prepared = &prepared;
+            kh_grade_run(KHTarget::Scalar, g, y, x, 1, pixel, reference);
+            kh_grade_run_truth(g, y, x, 1, pixel, truth);
+            widen(spread, reference, truth);
+        }
+    return spread;
+}
+
+}  // namespace kh::test
