@@ -7,36 +7,152 @@
 #include "kernel/lane.h"
 #include "kernel/types.h"
 
-// Samples table `table` (0 to 15, not checked) of the block at (r, g, b).
+namespace KHLut {
+
+constexpr int32_t kGrid = 65;
+constexpr int32_t kPlane = kGrid * kGrid;
+constexpr int32_t kTable = kPlane * kGrid;
+
+// The cell of an input: the float offset of its first corner within the table
+// and the fractions along red, green and blue.
+template <class L>
+struct Cell {
+    KHInt<L> base;
+    L fu, fv, fw;
+};
+
 // Inputs are clamped to [0, 1]; a NaN input counts as 0. Grid index i stands
 // for i / 64; an input of exactly 1 falls in cell 63 with fraction 1.
 template <class L>
-KHRgb<L> kh_lut(const float* block, int32_t table, L r, L g, L b) {
-    constexpr int32_t kGrid = 65;
-    constexpr int32_t kPlane = kGrid * kGrid;
-    constexpr int32_t kTable = kPlane * kGrid;
+Cell<L> cell(L r, L g, L b) {
     // A NaN input lands on 0.
     const L u = L(64.0f) * kh_unit_ratio(r), v = L(64.0f) * kh_unit_ratio(g), w = L(64.0f) * kh_unit_ratio(b);
     const KHInt<L> i = kh_min(kh_trunc(kh_floor(u)), KHInt<L>(63));
     const KHInt<L> j = kh_min(kh_trunc(kh_floor(v)), KHInt<L>(63));
     const KHInt<L> l = kh_min(kh_trunc(kh_floor(w)), KHInt<L>(63));
-    const L fu = u - kh_to_float(i), fv = v - kh_to_float(j), fw = w - kh_to_float(l);
+    return Cell<L>{KHInt<L>(3) * (l * KHInt<L>(kPlane) + j * KHInt<L>(kGrid) + i), u - kh_to_float(i),
+                   v - kh_to_float(j), w - kh_to_float(l)};
+}
+
+}  // namespace KHLut
+
+// Samples table `table` (0 to 15, not checked) of the block at (r, g, b).
+template <class L>
+KHRgb<L> kh_lut(const float* block, int32_t table, L r, L g, L b) {
+    using namespace KHLut;
+    const Cell<L> k = cell(r, g, b);
     // Float offsets of the cell within its table; the table's start is added to the pointer.
     const float* tableBase = block + 3 * (static_cast<int64_t>(table) * kTable);
-    const KHInt<L> base = KHInt<L>(3) * (l * KHInt<L>(kPlane) + j * KHInt<L>(kGrid) + i);
 
     // Corners P<a><c><e>: a steps red, c green, e blue.
     L out[3] = {L(0.0f), L(0.0f), L(0.0f)};
     for (int32_t e = 0; e < 2; ++e) {
-        const L we = e ? fw : L(1.0f) - fw;
+        const L we = e ? k.fw : L(1.0f) - k.fw;
         for (int32_t c = 0; c < 2; ++c) {
-            const L wc = c ? fv : L(1.0f) - fv;
+            const L wc = c ? k.fv : L(1.0f) - k.fv;
             for (int32_t a = 0; a < 2; ++a) {
-                const L weight = (a ? fu : L(1.0f) - fu) * wc * we;
+                const L weight = (a ? k.fu : L(1.0f) - k.fu) * wc * we;
                 const float* entry = tableBase + 3 * (e * kPlane + c * kGrid + a);
-                for (int32_t ch = 0; ch < 3; ++ch) out[ch] = out[ch] + weight * kh_gather(entry + ch, base);
+                for (int32_t ch = 0; ch < 3; ++ch) out[ch] = out[ch] + weight * kh_gather(entry + ch, k.base);
             }
         }
     }
     return KHRgb<L>{out[0], out[1], out[2]};
+}
+
+// ---- batches of the x86 targets -------------------------------------------------
+// A gather per corner and channel (24 a batch) is slow on these targets: SSE4.1
+// has no gather instruction (xsimd loads lane by lane), and on Zen 4 the AVX2
+// and AVX-512 gathers left the sampler 2.3 to 2.6 times slower than the loads
+// below. The two red neighbours of each corner pair are six consecutive floats
+// r0 g0 b0 r1 g1 b1, so each lane reads them with two overlapping 4-float
+// loads, [r0 g0 b0 r1] at the corner and [b0 r1 g1 b1] two floats on (both
+// inside the table for every cell), and a 4 x 4 transpose within 128-bit
+// blocks turns four registers of them into the six channels of every lane.
+// Same corners, same weights; only the order of the sums differs.
+
+// Per target: a register that holds four lanes' loads, lane m + 4 k in block k,
+// and the in-block shuffles of the transpose. Empty where the gathers serve.
+template <class A>
+struct KHLutBlocks {};
+
+#if defined(__SSE4_1__)
+template <>
+struct KHLutBlocks<xsimd::sse4_1> {
+    using R = __m128;
+    static R load(const float* p, const int32_t* offset, int32_t m) { return _mm_loadu_ps(p + offset[m]); }
+    static R lo(R a, R b) { return _mm_unpacklo_ps(a, b); }
+    static R hi(R a, R b) { return _mm_unpackhi_ps(a, b); }
+    // Pairs 0 of a and b; pairs 1 of a and b.
+    static R pairs0(R a, R b) { return _mm_movelh_ps(a, b); }
+    static R pairs1(R a, R b) { return _mm_movehl_ps(b, a); }
+};
+#endif
+
+#if defined(__AVX2__) && defined(__FMA__)
+template <>
+struct KHLutBlocks<xsimd::fma3<xsimd::avx2>> {
+    using R = __m256;
+    static R load(const float* p, const int32_t* offset, int32_t m) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + offset[m])), _mm_loadu_ps(p + offset[m + 4]),
+                                    1);
+    }
+    static R lo(R a, R b) { return _mm256_unpacklo_ps(a, b); }
+    static R hi(R a, R b) { return _mm256_unpackhi_ps(a, b); }
+    static R pairs0(R a, R b) { return _mm256_shuffle_ps(a, b, 0x44); }
+    static R pairs1(R a, R b) { return _mm256_shuffle_ps(a, b, 0xEE); }
+};
+#endif
+
+#if defined(__AVX512F__)
+template <>
+struct KHLutBlocks<xsimd::avx512f> {
+    using R = __m512;
+    // Masked broadcasts fill the upper blocks: measured faster here than inserts.
+    static R load(const float* p, const int32_t* offset, int32_t m) {
+        R v = _mm512_broadcast_f32x4(_mm_loadu_ps(p + offset[m]));
+        v = _mm512_mask_broadcast_f32x4(v, 0x00F0, _mm_loadu_ps(p + offset[m + 4]));
+        v = _mm512_mask_broadcast_f32x4(v, 0x0F00, _mm_loadu_ps(p + offset[m + 8]));
+        return _mm512_mask_broadcast_f32x4(v, 0xF000, _mm_loadu_ps(p + offset[m + 12]));
+    }
+    static R lo(R a, R b) { return _mm512_unpacklo_ps(a, b); }
+    static R hi(R a, R b) { return _mm512_unpackhi_ps(a, b); }
+    static R pairs0(R a, R b) { return _mm512_shuffle_ps(a, b, 0x44); }
+    static R pairs1(R a, R b) { return _mm512_shuffle_ps(a, b, 0xEE); }
+};
+#endif
+
+template <class A, class R = typename KHLutBlocks<A>::R>
+KHRgb<KHBatch<A>> kh_lut(const float* block, int32_t table, KHBatch<A> r, KHBatch<A> g, KHBatch<A> b) {
+    using namespace KHLut;
+    using B = KHBatch<A>;
+    using K = KHLutBlocks<A>;
+    const Cell<B> k = cell(r, g, b);
+    const float* tableBase = block + 3 * (static_cast<int64_t>(table) * kTable);
+    alignas(64) int32_t offset[B::size];
+    k.base.store_aligned(offset);
+
+    B out[3] = {B(0.0f), B(0.0f), B(0.0f)};
+    for (int32_t e = 0; e < 2; ++e) {
+        const B we = e ? k.fw : B(1.0f) - k.fw;
+        for (int32_t c = 0; c < 2; ++c) {
+            const B wce = (c ? k.fv : B(1.0f) - k.fv) * we;
+            const B w0 = (B(1.0f) - k.fu) * wce, w1 = k.fu * wce;
+            const float* entry = tableBase + 3 * (e * kPlane + c * kGrid);
+            R p[4], q[4];
+            for (int32_t m = 0; m < 4; ++m) {
+                p[m] = K::load(entry, offset, m);
+                q[m] = K::load(entry + 2, offset, m);
+            }
+            const R p01 = K::lo(p[0], p[1]), p23 = K::lo(p[2], p[3]);
+            const R p01h = K::hi(p[0], p[1]), p23h = K::hi(p[2], p[3]);
+            const R q01h = K::hi(q[0], q[1]), q23h = K::hi(q[2], q[3]);
+            const B r0(K::pairs0(p01, p23)), g0(K::pairs1(p01, p23)), b0(K::pairs0(p01h, p23h));
+            const B r1(K::pairs1(p01h, p23h)), g1(K::pairs0(q01h, q23h)), b1(K::pairs1(q01h, q23h));
+            out[0] = xsimd::fma(w1, r1, xsimd::fma(w0, r0, out[0]));
+            out[1] = xsimd::fma(w1, g1, xsimd::fma(w0, g0, out[1]));
+            out[2] = xsimd::fma(w1, b1, xsimd::fma(w0, b0, out[2]));
+        }
+    }
+    return KHRgb<KHBatch<A>>{out[0], out[1], out[2]};
 }

@@ -118,3 +118,15 @@ void KH_CONCAT(kh_maths_run_, KH_FAST_NAME)(KHMathsOp op, int32_t count, const f
         std::copy(r, r + n, out + i);
     }
 }
+
+void KH_CONCAT(kh_lut_run_, KH_FAST_NAME)(const float* block, int32_t table, int32_t count, const float* in,
+                                          float* out) {
+    for (int32_t i = 0; i < count; i += kLanes) {
+        const int32_t n = std::min(kLanes, count - i);
+        const KHRgb<Batch> c =
+            kh_lut(block, table, loadOne(in + i, n), loadOne(in + count + i, n), loadOne(in + 2 * count + i, n));
+        storeOne(c.x, out + i, n);
+        storeOne(c.y, out + count + i, n);
+        storeOne(c.z, out + 2 * count + i, n);
+    }
+}

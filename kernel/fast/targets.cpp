@@ -12,6 +12,7 @@
     void kh_decode_run_##name(int32_t space, int32_t count, const float* in, float* out);                         \
     void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out); \
     void kh_maths_run_##name(KHMathsOp op, int32_t count, const float* a, const float* b, float* out);           \
+    void kh_lut_run_##name(const float* block, int32_t table, int32_t count, const float* in, float* out);       \
     void kh_glow_across_run_##name(const KHGlowTaps& taps, int32_t width, const float* bright, float* across);   \
     void kh_glow_down_run_##name(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x, int32_t count, \
                                  float* row);
@@ -117,6 +118,21 @@ void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, 
                     case KHMathsOp::Exp2: out[i] = kh_exp2(a[i]); break;
                     default: out[i] = kh_log2(a[i]);
                 }
+            }
+    }
+}
+
+void kh_lut_run(KHTarget target, const float* block, int32_t table, int32_t count, const float* in, float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_lut_run_sse41(block, table, count, in, out);
+        case KHTarget::AVX2: return kh_lut_run_avx2(block, table, count, in, out);
+        case KHTarget::AVX512: return kh_lut_run_avx512(block, table, count, in, out);
+        default:
+            for (int32_t i = 0; i < count; ++i) {
+                const float3 c = kh_lut(block, table, in[i], in[count + i], in[2 * count + i]);
+                out[i] = c.x;
+                out[count + i] = c.y;
+                out[2 * count + i] = c.z;
             }
     }
 }

@@ -41,6 +41,11 @@ void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t
 enum class KHMathsOp : int32_t { Pow, PowPositive, Exp2, Log2 };
 void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, const float* b, float* out);
 
+// The film-stock sampler kh_lut over plain arrays, for tests and benchmarks:
+// `count` samples of table `table` of `block`, red, green and blue inputs at
+// in, in + count and in + 2 count, outputs laid out the same way in out.
+void kh_lut_run(KHTarget target, const float* block, int32_t table, int32_t count, const float* in, float* out);
+
 // The glow's grid summed in two passes of nine (see KHGlowTaps): `across` from
 // one row of `width` glowing parts; then, over the rows `across` holds around
 // row y, `count` sums from column x on, each written over its pixel's glowing
