@@ -52,10 +52,19 @@ void storeOne(const Batch& v, float* out, int32_t n) {
 
 }  // namespace
 
+// The chain as one inlined body, so that the compiler schedules the three
+// channels' conversions together. Sanitizer builds, which are never shipped,
+// leave it out: instrumented, the body takes many minutes to compile.
+#if defined(__SANITIZE_ADDRESS__)
+#define KH_ONE_BODY
+#else
+#define KH_ONE_BODY [[gnu::flatten]]
+#endif
+
 #define KH_CONCAT2(a, b) a##b
 #define KH_CONCAT(a, b) KH_CONCAT2(a, b)
 
-[[gnu::flatten]] void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
                                              float* out) {
     for (int32_t i = 0; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);
