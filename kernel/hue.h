@@ -42,6 +42,21 @@ KHRgb<L> kh_blend(const KHRgb<L>& p, const KHRgb<L>& q, L mix) {
 }
 inline float3 kh_blend(const float3& p, const float3& q, float mix) { return kh_blend<float>(p, q, mix); }
 
+// (v 2^a) 2^b, as two tints in turn make it. The fast path takes 2^(a + b), one
+// power instead of two, wherever neither step can overflow or vanish: there the
+// two agree but for rounding. A lane with a large value or exponent takes the
+// two steps, so that it overflows to what the reference meets.
+template <class L>
+L kh_times_two_powers(L v, L a, L b) {
+    if constexpr (kh_is_batch<L>) {
+        const L once = v * kh_exp2(a + b);
+        const KHMask<L> steps = !(kh_abs(v) < L(1.8446744e19f)) || !(kh_abs(a) < L(32.0f)) || !(kh_abs(b) < L(32.0f));
+        if (!kh_any(steps)) return once;
+        return kh_select(steps, (v * kh_exp2(a)) * kh_exp2(b), once);
+    }
+    return (v * kh_exp2(a)) * kh_exp2(b);
+}
+
 // Every channel multiplied by the gain g.
 template <class L>
 KHRgb<L> kh_scale(const KHRgb<L>& c, L g) { return KHRgb<L>{c.x * g, c.y * g, c.z * g}; }

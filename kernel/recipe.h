@@ -83,12 +83,12 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<
         return KHRgb<L>{v.x * kh_exp2(L(factor[0]) * weight), v.y * kh_exp2(L(factor[1]) * weight),
                         v.z * kh_exp2(L(factor[2]) * weight)};
     };
-    if (kh_is_batch<L> && plan.shadowTints && plan.highlightTints) {
-        // 2^a 2^b = 2^(a + b): one power a channel for both tints.
+    if (plan.shadowTints && plan.highlightTints) {
         const float* s = plan.shadowFactor;
         const float* h = plan.highlightFactor;
-        c = KHRgb<L>{c.x * kh_exp2(L(s[0]) * wS + L(h[0]) * wH), c.y * kh_exp2(L(s[1]) * wS + L(h[1]) * wH),
-                     c.z * kh_exp2(L(s[2]) * wS + L(h[2]) * wH)};
+        c = KHRgb<L>{kh_times_two_powers(c.x, L(s[0]) * wS, L(h[0]) * wH),
+                     kh_times_two_powers(c.y, L(s[1]) * wS, L(h[1]) * wH),
+                     kh_times_two_powers(c.z, L(s[2]) * wS, L(h[2]) * wH)};
     } else {
         if (plan.shadowTints) c = applyTint(c, plan.shadowFactor, wS);
         if (plan.highlightTints) c = applyTint(c, plan.highlightFactor, wH);

@@ -55,19 +55,11 @@ KHRgb<L> kh_split_toning(KHRgb<L> c, const KHParams& p, const KHSplitPlan& plan)
     const L wS = L(1.0f) - kh_smoothstep(kh_ramp_position(Y, plan.shadowLower, plan.shadowUpper));
     const L wH = kh_smoothstep(kh_ramp_position(Y, plan.highLower, plan.highUpper));
     auto exponent = [](float factor, L weight) { return L(factor) * weight * L(2.0f); };
-    if constexpr (kh_is_batch<L>) {
-        // 2^a 2^b = 2^(a + b): one power a channel for both tones.
-        const float* s = plan.shadowFactor;
-        const float* h = plan.highFactor;
-        const KHRgb<L> toned{c.x * kh_exp2(exponent(s[0], wS) + exponent(h[0], wH)),
-                             c.y * kh_exp2(exponent(s[1], wS) + exponent(h[1], wH)),
-                             c.z * kh_exp2(exponent(s[2], wS) + exponent(h[2], wH))};
-        return kh_blend(c, toned, L(plan.mix));
-    }
-    const KHRgb<L> toned{
-        (c.x * kh_exp2(exponent(plan.shadowFactor[0], wS))) * kh_exp2(exponent(plan.highFactor[0], wH)),
-        (c.y * kh_exp2(exponent(plan.shadowFactor[1], wS))) * kh_exp2(exponent(plan.highFactor[1], wH)),
-        (c.z * kh_exp2(exponent(plan.shadowFactor[2], wS))) * kh_exp2(exponent(plan.highFactor[2], wH))};
+    const float* s = plan.shadowFactor;
+    const float* h = plan.highFactor;
+    const KHRgb<L> toned{kh_times_two_powers(c.x, exponent(s[0], wS), exponent(h[0], wH)),
+                         kh_times_two_powers(c.y, exponent(s[1], wS), exponent(h[1], wH)),
+                         kh_times_two_powers(c.z, exponent(s[2], wS), exponent(h[2], wH))};
     return kh_blend(c, toned, L(plan.mix));
 }
 
