@@ -311,11 +311,21 @@ KHRgb<L> kh_working_encode_from_source(const KHRgb<L>& source, const KHRgb<L>& l
 // 0.18 where `acts`, and through the decode and encode either way, as the
 // stages that apply a contrast in linear light write it. `linear`, when given,
 // is the light the colour was encoded from. The fast path keeps the colour as it
-// is where no gain acts, since the pair would cancel, and takes the light it is
-// given instead of decoding again.
+// is where no gain acts, since the pair would cancel (but for a value whose
+// decode overflows), and takes the light it is given instead of decoding again.
 template <class L>
 KHRgb<L> kh_working_contrast(const KHRgb<L>& encoded, bool acts, float e, const KHRgb<L>* linear = nullptr) {
-    if (kh_is_batch<L> && !acts) return encoded;
+    if constexpr (kh_is_batch<L>) {
+        if (!acts) {
+            // A value whose decode overflows comes back from the pair as an infinity.
+            const auto overflows = [](L v) {
+                return kh_abs(v) * L(KHWorking::kScale) + L(KHWorking::kOffset) >= L(KHWorkingExit::kOverflowBase);
+            };
+            const KHMask<L> far = overflows(encoded.x) || overflows(encoded.y) || overflows(encoded.z);
+            if (!kh_any(far)) return encoded;
+            return kh_select(far, kh_working_encode(kh_working_decode(encoded)), encoded);
+        }
+    }
     const KHRgb<L> lin = linear != nullptr && kh_is_batch<L> ? *linear : kh_working_decode(encoded);
     return acts ? kh_working_encode_gained(encoded, lin, kPivotNorm018, e) : kh_working_encode(lin);
 }

@@ -7,6 +7,7 @@
 //
 //   kh_accuracy_report            exit status 1 when a value breaks the rule
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "kernel/truth/truth.h"
 #include "resources/stock_block.h"
 #include "tests/kernel/accuracy.h"
+#include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
 #include "tests/params/probe_snapshot.h"
 
@@ -40,11 +42,18 @@ struct Figure {
     int64_t broken = 0;
     std::string first;
 
-    // `where` names pixel i of the run.
+    // Pixels x.. of row y of `f`, from the source `in`; `where` names pixel i of the
+    // run. A pixel that breaks the rule is judged again with the reference's error
+    // at its neighbouring inputs, as the tests judge it.
     template <class Where>
-    void judge(const float* fast, const double* truth, const float* reference, int32_t count, const Where& where) {
+    void judge(const float* fast, const double* truth, const float* reference, const KHFrame& f, int32_t y,
+               const float* in, int32_t count, const Where& where) {
         for (int32_t i = 0; i < count; ++i) {
-            const Verdict v = judgePixel(fast + 4 * i, truth + 4 * i, reference + 4 * i);
+            Verdict v = judgePixel(fast + 4 * i, truth + 4 * i, reference + 4 * i);
+            if (!v.holds) {
+                const std::array<double, 3> spread = kh::test::referenceSpread(f, y, i, in + 4 * i);
+                v = judgePixel(fast + 4 * i, truth + 4 * i, reference + 4 * i, 3, spread.data());
+            }
             worst = std::max(worst, v.figure);
             if (v.holds) continue;
             if (broken++ == 0) first = v.why + "; " + where(i);
@@ -130,7 +139,7 @@ std::vector<Figure> measureFrame(const KHParams& p, const std::vector<float>& rg
         for (size_t k = 0; k < targets.size(); ++k) {
             const KHFrame own{&p, &passes[k]->prepared(), source, stocks, kWidth, kHeight, 0};
             kh_grade_run(targets[k], own, y, 0, kWidth, in, fast.data());
-            figures[k].judge(fast.data(), truth.data(), reference.data(), kWidth, [y](int32_t x) {
+            figures[k].judge(fast.data(), truth.data(), reference.data(), f, y, in, kWidth, [y](int32_t x) {
                 return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") from the bottom";
             });
         }
@@ -162,7 +171,7 @@ std::vector<Figure> measureWild(const std::vector<KHTarget>& targets) {
         kh_grade_run_truth(f, y, 0, w, in, truth.data());
         for (size_t k = 0; k < targets.size(); ++k) {
             kh_grade_run(targets[k], f, y, 0, w, in, fast.data());
-            figures[k].judge(fast.data(), truth.data(), reference.data(), w, [&](int32_t x) {
+            figures[k].judge(fast.data(), truth.data(), reference.data(), f, y, in, w, [&](int32_t x) {
                 return describe(p, knobs, s, x, y, f.frame, stocks != nullptr);
             });
         }
