@@ -321,9 +321,9 @@ KHRgb<L> kh_working_contrast(const KHRgb<L>& encoded, bool acts, float e, const 
             const auto overflows = [](L v) {
                 return kh_abs(v) * L(KHWorking::kScale) + L(KHWorking::kOffset) >= L(KHWorkingExit::kOverflowBase);
             };
-            const KHMask<L> far = overflows(encoded.x) || overflows(encoded.y) || overflows(encoded.z);
-            if (!kh_any(far)) return encoded;
-            return kh_select(far, kh_working_encode(kh_working_decode(encoded)), encoded);
+            const KHMask<L> beyond = overflows(encoded.x) || overflows(encoded.y) || overflows(encoded.z);
+            if (!kh_any(beyond)) return encoded;
+            return kh_select(beyond, kh_working_encode(kh_working_decode(encoded)), encoded);
         }
     }
     const KHRgb<L> lin = linear != nullptr && kh_is_batch<L> ? *linear : kh_working_decode(encoded);
