@@ -58,7 +58,8 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_split_plan(params),
                       kh_curves_plan(params),
                       workingIdle(params),
-                      linearIdle(params)};
+                      linearIdle(params),
+                      kh_stock_shaper(params)};
 }
 
 bool kh_wants_linear_source(const KHParams& params) {

@@ -16,6 +16,9 @@
                                  int32_t count, const float *in, float *out);  \
   void kh_maths_run_##name(KHMathsOp op, int32_t count, const float *a,        \
                            const float *b, float *out);                        \
+  void kh_stock_coordinate_run_##name(const KHStockShaper &shaper,            \
+                                      int32_t count, const float *in,          \
+                                      float *out);                             \
   void kh_glow_across_run_##name(const KHGlowTaps &taps, int32_t width,        \
                                  const float *bright, float *across);          \
   void kh_glow_down_run_##name(const KHGlowTaps &taps, const KHPlane &across,  \
@@ -164,6 +167,24 @@ void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float *a,
         out[i] = kh_log2(a[i]);
       }
     }
+  }
+}
+
+void kh_stock_coordinate_run(KHTarget target, const KHStockShaper &shaper,
+                             float stops, int32_t count, const float *in,
+                             float *out) {
+  switch (target) {
+  case KHTarget::SSE41:
+    return kh_stock_coordinate_run_sse41(shaper, count, in, out);
+  case KHTarget::AVX2:
+    return kh_stock_coordinate_run_avx2(shaper, count, in, out);
+  case KHTarget::AVX512:
+    return kh_stock_coordinate_run_avx512(shaper, count, in, out);
+  default: {
+    const float exposure = exp2f(stops);
+    for (int32_t i = 0; i < count; ++i)
+      out[i] = kh_stock_shape(kh_working_decode1(in[i]) * exposure);
+  }
   }
 }
 
