@@ -27,10 +27,10 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The coordinate's error against the chain in double. The quadratic pieces
-// follow the curve to about 3e-9 (a segment's width cubed times the curve's
-// third derivative, a little more across the log's cut); the rest is float
-// rounding of a value below 1 (ulp 6e-8): the coefficients', the two fused
-// steps' (two more on SSE4.1) and the result's.
+// follow the curve within 2e-8 (a segment's width cubed times the curve's
+// third derivative), within about 7e-8 on a segment that holds a joint of the
+// curve; the rest is float rounding of a value below 1 (ulp 6e-8): the
+// coefficients', the two fused steps' (two more on SSE4.1) and the result's.
 constexpr double kBound = 2e-7;
 // The float reference's own error against the same chain: its power and
 // logarithm and a dozen roundings. Holding it to this shows the chain below is
@@ -91,10 +91,29 @@ double where(double target, double lo, double hi, double stops) {
     return 0.5 * (lo + hi);
 }
 
+// Where the curve's pieces meet at this exposure: the knee on either side, the
+// end of the log's straight segment, where the coordinate reaches 1 and 0, and
+// the ends of the table.
+std::vector<double> joints(double stops) {
+    using namespace KHStockShaperLayout;
+    const double knee = double(KHWorking::kKnee) / double(KHWorking::kScale);
+    const double cutValue =
+        (double(DaVinciIntermediate::kLinCut) * double(DaVinciIntermediate::kLinSlope) + double(0.05f)) / double(0.85f);
+    return {0.0,
+            knee,
+            -knee,
+            where(cutValue, 0.0, 16.0, stops),
+            where(1.0, 0.0, 64.0, stops),
+            where(0.0, -64.0, 0.0, stops),
+            kStart,
+            -kStart,
+            kRisingEnd,
+            -kFallingEnd};
+}
+
 // Eight points across every segment of both sides and the float just below
-// each, from four octaves below the table to one beyond it; then every joint
-// and end of the curve at this exposure, a few units in the last place and a
-// little way either side.
+// each, from four octaves below the table to one beyond it; then every joint,
+// a few units in the last place and a little way either side.
 std::vector<float> samplesAlong(double stops) {
     using namespace KHStockShaperLayout;
     std::vector<float> v;
@@ -105,22 +124,21 @@ std::vector<float> samplesAlong(double stops) {
                 v.push_back(x);
                 v.push_back(nudge(x, -1));
             }
-    const double knee = double(KHWorking::kKnee) / double(KHWorking::kScale);
-    const double cutValue =
-        (double(DaVinciIntermediate::kLinCut) * double(DaVinciIntermediate::kLinSlope) + double(0.05f)) / double(0.85f);
-    const double marks[] = {0.0,
-                            knee,
-                            -knee,
-                            where(cutValue, 0.0, 16.0, stops),  // the log's straight segment ends
-                            where(1.0, 0.0, 64.0, stops),       // the coordinate reaches 1
-                            where(0.0, -64.0, 0.0, stops),      // and 0
-                            kStart,
-                            -kStart,
-                            kRisingEnd,
-                            -kFallingEnd};
-    for (const double mark : marks) {
+    for (const double mark : joints(stops)) {
         for (int32_t ulps : {-8, -2, -1, 0, 1, 2, 8}) v.push_back(nudge(static_cast<float>(mark), ulps));
         for (double step : {-1e-3, -1e-5, 1e-5, 1e-3}) v.push_back(static_cast<float>(mark * (1.0 + step)));
+    }
+    return v;
+}
+
+// 129 points across the segments on either side of every joint: where a
+// joint falls inside a segment moves with the exposure.
+std::vector<float> samplesAcrossJoints(double stops) {
+    using namespace KHStockShaperLayout;
+    std::vector<float> v;
+    for (const double mark : joints(stops)) {
+        const double width = std::ldexp(std::fabs(mark), -kSegmentBits);
+        for (int32_t k = -64; k <= 64; ++k) v.push_back(static_cast<float>(mark + width * k / 32.0));
     }
     return v;
 }
@@ -200,6 +218,27 @@ TEST(StockShaper, FollowsTheChainInDoubleAlongTheWholeCurve) {
             shown << worst;
             RecordProperty(std::string("worst_") + kh_target_name(target) + "_" + std::to_string(stops), shown.str());
         }
+    }
+}
+
+TEST(StockShaper, FollowsTheChainAcrossItsJointsAtEveryExposure) {
+    const auto targets = fastTargets();
+    if (targets.empty()) GTEST_SKIP() << "no fast target runs on this CPU";
+    std::vector<double> worst(targets.size(), 0.0);
+    for (int32_t hundredths = -530; hundredths <= 490; ++hundredths) {
+        const float stops = static_cast<float>(hundredths) / 100.0f;
+        const KHStockShaper shaper = kh_stock_shaper(stockParams(stops));
+        ASSERT_TRUE(shaper.ready) << stops;
+        const std::vector<float> v = samplesAcrossJoints(stops);
+        for (size_t t = 0; t < targets.size(); ++t) {
+            const std::string miss = firstMiss(v, coordinates(targets[t], shaper, stops, v), stops, kBound, worst[t]);
+            ASSERT_EQ(miss, "") << kh_target_name(targets[t]) << ", stops " << stops;
+        }
+    }
+    for (size_t t = 0; t < targets.size(); ++t) {
+        std::ostringstream shown;
+        shown << worst[t];
+        RecordProperty(std::string("worst_") + kh_target_name(targets[t]), shown.str());
     }
 }
 
