@@ -118,8 +118,8 @@ inline bool kh_film_foundation_runs(const KHParams& p) {
 }
 
 // `stocks` is the film-stock block; it may be null (no block loaded), which is
-// treated like a pair that names no table.
-// The fast path takes its coordinates from `shaper` when it is given and ready.
+// treated like a pair that names no table. The fast path takes the table's
+// coordinates from `shaper` when one is given and ready.
 template <class L>
 KHRgb<L> kh_film_foundation(KHRgb<L> c, const float* stocks, const KHParams& p,
                             const KHStockShaper* shaper = nullptr) {

@@ -30,7 +30,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // follow the curve within 2e-8 (a segment's width cubed times the curve's
 // third derivative), within about 7e-8 on a segment that holds a joint of the
 // curve; the rest is float rounding of a value below 1 (ulp 6e-8): the
-// coefficients', the two fused steps' (two more on SSE4.1) and the result's.
+// coefficients', the two fused steps' (two more on SSE4.1) and the result's,
+// up to about 1e-7 together. The worst seen is 1.15e-7.
 constexpr double kBound = 2e-7;
 // The float reference's own error against the same chain: its power and
 // logarithm and a dozen roundings. Holding it to this shows the chain below is
