@@ -74,6 +74,7 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       kh_curves_plan(params),
                       workingIdle(params),
                       linearIdle(params),
+                      kh_stock_shaper(params),
                       false,
                       {1.0f, 1.0f, 1.0f}};
     float gain[3];

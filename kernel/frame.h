@@ -8,6 +8,7 @@
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
 #include "kernel/stages/09_masks.h"
+#include "kernel/stages/12_film_foundation.h"
 #include "kernel/stages/20_split_toning.h"
 #include "kernel/stages/22_curves.h"
 #include "kernel/stages/25_zones_view.h"
@@ -34,6 +35,8 @@ struct KHPrepared {
     // mask is read, the view is the picture (whole or split) and no stage after
     // the hand-over runs. linearIdle: that, and no stage before it runs either.
     bool workingIdle, linearIdle;
+    // The fast path's film-stock coordinates for this render's stock exposure.
+    KHStockShaper stockShaper;
     // The fast path's hand-over from the source: a Rec.709 gamma 2.4 source whose
     // light reaches the hand-over through channel gains alone (exposure without
     // zones, white balance, contrast, linear colour), each channel's constant

@@ -150,7 +150,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
     c = kh_looks(c, masks, p, prepared.look, &linear);
-    c = kh_film_foundation(c, f.stocks, p);
+    c = kh_film_foundation(c, f.stocks, p, &prepared.stockShaper);
     c = kh_film_character(c, p, prepared.film);
     c = kh_movie_looks(c, p, prepared.movie);
     c = kh_rolloff(c, p);

@@ -92,6 +92,14 @@ void KH_CONCAT(kh_glow_bright_run_, KH_FAST_NAME)(int32_t space, float threshold
     }
 }
 
+void KH_CONCAT(kh_stock_coordinate_run_, KH_FAST_NAME)(const KHStockShaper& shaper, int32_t count, const float* in,
+                                                       float* out) {
+    for (int32_t i = 0; i < count; i += kLanes) {
+        const int32_t n = std::min(kLanes, count - i);
+        storeOne(kh_stock_coordinate<KH_FAST_ARCH>(loadOne(in + i, n), shaper), out + i, n);
+    }
+}
+
 void KH_CONCAT(kh_glow_across_run_, KH_FAST_NAME)(const KHGlowTaps& taps, int32_t width, const float* bright,
                                                   float* across) {
     const KHPlane row{bright, width, width, 1};

@@ -13,6 +13,7 @@
     void kh_glow_bright_run_##name(int32_t space, float threshold, int32_t count, const float* in, float* out); \
     void kh_maths_run_##name(KHMathsOp op, int32_t count, const float* a, const float* b, float* out);           \
     void kh_lut_run_##name(const float* block, int32_t table, int32_t count, const float* in, float* out);       \
+    void kh_stock_coordinate_run_##name(const KHStockShaper& shaper, int32_t count, const float* in, float* out); \
     void kh_glow_across_run_##name(const KHGlowTaps& taps, int32_t width, const float* bright, float* across);   \
     void kh_glow_down_run_##name(const KHGlowTaps& taps, const KHPlane& across, int32_t y, int32_t x, int32_t count, \
                                  float* row);
@@ -134,6 +135,19 @@ void kh_lut_run(KHTarget target, const float* block, int32_t table, int32_t coun
                 out[count + i] = c.y;
                 out[2 * count + i] = c.z;
             }
+    }
+}
+
+void kh_stock_coordinate_run(KHTarget target, const KHStockShaper& shaper, float stops, int32_t count,
+                             const float* in, float* out) {
+    switch (target) {
+        case KHTarget::SSE41: return kh_stock_coordinate_run_sse41(shaper, count, in, out);
+        case KHTarget::AVX2: return kh_stock_coordinate_run_avx2(shaper, count, in, out);
+        case KHTarget::AVX512: return kh_stock_coordinate_run_avx512(shaper, count, in, out);
+        default: {
+            const float exposure = exp2f(stops);
+            for (int32_t i = 0; i < count; ++i) out[i] = kh_stock_shape(kh_working_decode1(in[i]) * exposure);
+        }
     }
 }
 

@@ -46,6 +46,12 @@ void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, 
 // in, in + count and in + 2 count, outputs laid out the same way in out.
 void kh_lut_run(KHTarget target, const float* block, int32_t table, int32_t count, const float* in, float* out);
 
+// The film foundation's table coordinate of `count` working-encoded values, for
+// tests: on a fast target from the shaper's table (which must be ready), on the
+// scalar one by the reference chain at stock exposure `stops`.
+void kh_stock_coordinate_run(KHTarget target, const KHStockShaper& shaper, float stops, int32_t count,
+                             const float* in, float* out);
+
 // The glow's grid summed in two passes of nine (see KHGlowTaps): `across` from
 // one row of `width` glowing parts; then, over the rows `across` holds around
 // row y, `count` sums from column x on, each written over its pixel's glowing

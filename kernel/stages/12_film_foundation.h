@@ -22,6 +22,95 @@ L kh_stock_shape(L linear) {
     return kh_select(u < L(0.0f), L(0.0f), kh_select(u > L(1.0f), L(1.0f), u));
 }
 
+// The fast path's way into the stock table: the working decode, the stock
+// exposure and the shaper above make one curve of each working-encoded
+// channel, taken from a small table built per render instead of a power and a
+// logarithm per channel. Straight at and below the working knee (a straight
+// toe into the log's straight segment), evaluated there directly. Above it,
+// quadratic pieces on segments of 1/64 of an octave of |v|, found from the
+// float's exponent and top six mantissa bits: positive values up to 16,
+// negative ones down to -0.5, with the coordinate 1 (0) beyond, where every
+// exposure the table is built for has reached it.
+namespace KHStockShaperLayout {
+constexpr int32_t kSegmentBits = 6;
+constexpr int32_t kSegments = 1 << kSegmentBits;  // per octave
+constexpr int32_t kFirstOctave = -7;              // 2^-7 = 0.0078: below the knee, 0.00909
+constexpr int32_t kRisingOctaves = 11;            // positive values, up to 2^4
+constexpr int32_t kFallingOctaves = 6;            // negative values, down to -2^-1
+constexpr int32_t kRising = kRisingOctaves * kSegments;
+constexpr int32_t kFalling = kFallingOctaves * kSegments;
+// The segment of |v| is its bits shifted down past the rest of the mantissa,
+// less the key of 2^kFirstOctave; the rest, scaled to [0, 1), is where in the segment.
+constexpr int32_t kShift = 23 - kSegmentBits;
+constexpr int32_t kFirstKey = (127 + kFirstOctave) << kSegmentBits;
+constexpr int32_t kFractionMask = (1 << kShift) - 1;
+constexpr float kFractionScale = 1.0f / static_cast<float>(1 << kShift);
+constexpr float kStart = 1.0f / static_cast<float>(1 << -kFirstOctave);
+constexpr float kRisingEnd = kStart * static_cast<float>(1 << kRisingOctaves);
+constexpr float kFallingEnd = kStart * static_cast<float>(1 << kFallingOctaves);
+}  // namespace KHStockShaperLayout
+
+struct KHStockShaper {
+    // False when the render's curve does not fit the table (an exposure far
+    // outside its range, or not a number): the fast path takes the chain itself.
+    bool ready;
+    // The straight part: coordinate = slope v + intercept for -toeEnd <= v <= straightEnd.
+    float slope, intercept, straightEnd, toeEnd;
+    // Per segment c0, c1, c2 of c0 + c1 t + c2 t^2, t in [0, 1) across it;
+    // the rising segments first, then the falling ones.
+    float coefficients[3 * (KHStockShaperLayout::kRising + KHStockShaperLayout::kFalling)];
+};
+
+// The table for the render's stock exposure; not ready when the film
+// foundation reads no table.
+KHStockShaper kh_stock_shaper(const KHParams& p);
+
+// Where v falls in the table: the position of its segment's c0 and t. The
+// segment is held within its side's segments whatever the input (those
+// outside the table are taken elsewhere), so every read stays in the table.
+template <class A>
+struct KHStockSegment {
+    xsimd::batch<int32_t, A> at;
+    KHBatch<A> t;
+};
+
+template <class A>
+KHStockSegment<A> kh_stock_segment(const KHBatch<A>& v) {
+    using namespace KHStockShaperLayout;
+    using B = KHBatch<A>;
+    using I = xsimd::batch<int32_t, A>;
+    const I bits = xsimd::bitwise_cast<I>(xsimd::abs(v));
+    // The side of the sign bit, which differs from v < 0 only for -0 and a
+    // negative NaN: those take the straight part on either side.
+    const auto falling = xsimd::bitwise_cast<I>(v) < I(0);
+    const I last = xsimd::select(falling, I(kFalling - 1), I(kRising - 1));
+    I key = xsimd::min(xsimd::max((bits >> kShift) - I(kFirstKey), I(0)), last);
+    key = key + xsimd::select(falling, I(kRising), I(0));
+    return {key + (key << 1), xsimd::to_float(bits & I(kFractionMask)) * B(kFractionScale)};
+}
+
+// The table coordinate of working-encoded v, as kh_stock_shape(stock exposure
+// times kh_working_decode1(v)) gives it, for a ready shaper. NaN stays NaN,
+// which the sampler reads as 0, as it reads the chain's NaN.
+template <class A>
+KHBatch<A> kh_stock_coordinate(const KHBatch<A>& v, const KHStockShaper& s) {
+    using namespace KHStockShaperLayout;
+    using B = KHBatch<A>;
+    const B a = xsimd::abs(v);
+    const auto falling = v < B(0.0f);
+    const KHStockSegment<A> at = kh_stock_segment<A>(v);
+    const B c0 = kh_gather<A>(s.coefficients, at.at);
+    const B c1 = kh_gather<A>(s.coefficients + 1, at.at);
+    const B c2 = kh_gather<A>(s.coefficients + 2, at.at);
+    B u = KHLaneMath::fma<A>(KHLaneMath::fma<A>(c2, at.t, c1), at.t, c0);
+    u = xsimd::select(a >= xsimd::select(falling, B(kFallingEnd), B(kRisingEnd)),
+                      xsimd::select(falling, B(0.0f), B(1.0f)), u);
+    // NaN fails the comparison and takes the straight part, where it stays NaN.
+    const auto straight = !(a > xsimd::select(falling, B(s.toeEnd), B(s.straightEnd)));
+    u = xsimd::select(straight, KHLaneMath::fma<A>(v, B(s.slope), B(s.intercept)), u);
+    return xsimd::select(u < B(0.0f), B(0.0f), xsimd::select(u > B(1.0f), B(1.0f), u));
+}
+
 // A negative chosen and mixed in (a NaN mix included); the stock exposure acts
 // even when no table is loaded.
 inline bool kh_film_foundation_runs(const KHParams& p) {
@@ -29,19 +118,28 @@ inline bool kh_film_foundation_runs(const KHParams& p) {
 }
 
 // `stocks` is the film-stock block; it may be null (no block loaded), which is
-// treated like a pair that names no table.
+// treated like a pair that names no table. The fast path takes the table's
+// coordinates from `shaper` when one is given and ready.
 template <class L>
-KHRgb<L> kh_film_foundation(KHRgb<L> c, const float* stocks, const KHParams& p) {
+KHRgb<L> kh_film_foundation(KHRgb<L> c, const float* stocks, const KHParams& p,
+                            const KHStockShaper* shaper = nullptr) {
     if (!kh_film_foundation_runs(p)) return c;
+
+    // A pair outside the tables keeps the exposed colour: only the stock exposure acts.
+    const int32_t table = kh_stock_table(p.negativeStock, p.printStock);
+    const bool sampled = table >= 0 && stocks != nullptr;
+    if constexpr (kh_is_batch<L>) {
+        if (sampled && shaper != nullptr && shaper->ready) {
+            const KHRgb<L> S = kh_lut(stocks, table, kh_stock_coordinate(c.x, *shaper),
+                                      kh_stock_coordinate(c.y, *shaper), kh_stock_coordinate(c.z, *shaper));
+            return kh_blend(c, kh_working_encode(S), L(p.filmMix));
+        }
+    }
 
     const L exposure(kh_exp2(p.stockExposure));
     const KHRgb<L> l = kh_working_decode(c);
     KHRgb<L> S = kh_scale(l, exposure);
-
-    // A pair outside the tables keeps the exposed colour: only the stock exposure acts.
-    const int32_t table = kh_stock_table(p.negativeStock, p.printStock);
-    if (table >= 0 && stocks != nullptr)
-        S = kh_lut(stocks, table, kh_stock_shape(S.x), kh_stock_shape(S.y), kh_stock_shape(S.z));
+    if (sampled) S = kh_lut(stocks, table, kh_stock_shape(S.x), kh_stock_shape(S.y), kh_stock_shape(S.z));
 
     const KHRgb<L> F = kh_working_encode(S);
     return kh_blend(c, F, L(p.filmMix));
