@@ -26,8 +26,11 @@
 #include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
 #include "tests/params/probe_snapshot.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
+
+using kh::test::fastTargets;
 
 using namespace kh::bench;
 using kh::test::judgePixel;
@@ -61,47 +64,6 @@ struct Figure {
     }
 };
 
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
-
-// A source and its pre-pass on one target, as the plug-in makes it before the bands.
-class PrePass {
-public:
-    PrePass(KHTarget target, const KHParams& p, const std::vector<float>& rgba, int32_t w, int32_t h)
-        : prepared_(kh_prepare(p, w, h)) {
-        const size_t rowFloats = static_cast<size_t>(w) * 4;
-        const bool copies = kh_wants_linear_source(p);
-        decoded_.resize(copies ? rowFloats * h : 0);
-        bright_.resize(kh_glow_active(p) ? static_cast<size_t>(w) * h : 0);
-        for (int32_t y = 0; y < h; ++y) {
-            const float* in = rgba.data() + y * rowFloats;
-            float* copy = copies ? decoded_.data() + y * rowFloats : nullptr;
-            if (copy) kh_decode_run(target, p.space, w, in, copy);
-            if (!bright_.empty())
-                kh_glow_bright_run(target, copy ? int32_t(kSpaceLinearRec709) : p.space, p.glowThreshold, w,
-                                   copy ? copy : in, bright_.data() + static_cast<size_t>(y) * w);
-        }
-        if (copies) {
-            const float* rows = decoded_.data();
-            prepared_.linearSource =
-                KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
-        }
-        if (!bright_.empty()) prepared_.glow.bright = KHPlane{bright_.data(), w, w, h};
-    }
-    PrePass(const PrePass&) = delete;
-    PrePass& operator=(const PrePass&) = delete;
-
-    const KHPrepared& prepared() const { return prepared_; }
-
-private:
-    KHPrepared prepared_;
-    std::vector<float> decoded_, bright_;
-};
-
 // The benchmark's frame, rows from the bottom up, four floats a pixel.
 std::vector<float> benchFrame() {
     std::vector<float> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
@@ -124,10 +86,12 @@ std::vector<Figure> measureFrame(const KHParams& p, const std::vector<float>& rg
     const KHSource source{KHTex{rgba.data(), 4 * kWidth, 0, kWidth, kHeight},
                           KHTex{rgba.data(), 4 * kWidth, 1, kWidth, kHeight},
                           KHTex{rgba.data(), 4 * kWidth, 2, kWidth, kHeight}};
-    const PrePass scalarPass(KHTarget::Scalar, p, rgba, kWidth, kHeight);
-    const KHFrame f{&p, &scalarPass.prepared(), source, stocks, kWidth, kHeight, 0};
-    std::vector<std::unique_ptr<PrePass>> passes;
-    for (KHTarget t : targets) passes.push_back(std::make_unique<PrePass>(t, p, rgba, kWidth, kHeight));
+    const KHPrepared prepared = kh_prepare(p, kWidth, kHeight);
+    const std::unique_ptr<kh::test::PrePass> scalarPass =
+        kh::test::prePassOn(KHTarget::Scalar, rgba.data(), kWidth, kHeight, p, prepared);
+    const KHFrame f{&p, &scalarPass->prepared, source, stocks, kWidth, kHeight, 0};
+    std::vector<std::unique_ptr<kh::test::PrePass>> passes;
+    for (KHTarget t : targets) passes.push_back(kh::test::prePassOn(t, rgba.data(), kWidth, kHeight, p, prepared));
 
     std::vector<Figure> figures(targets.size());
     std::vector<float> reference(static_cast<size_t>(kWidth) * 4), fast(reference.size());
@@ -137,7 +101,7 @@ std::vector<Figure> measureFrame(const KHParams& p, const std::vector<float>& rg
         kh_grade_run(KHTarget::Scalar, f, y, 0, kWidth, in, reference.data());
         kh_grade_run_truth(f, y, 0, kWidth, in, truth.data());
         for (size_t k = 0; k < targets.size(); ++k) {
-            const KHFrame own{&p, &passes[k]->prepared(), source, stocks, kWidth, kHeight, 0};
+            const KHFrame own{&p, &passes[k]->prepared, source, stocks, kWidth, kHeight, 0};
             kh_grade_run(targets[k], own, y, 0, kWidth, in, fast.data());
             figures[k].judge(fast.data(), truth.data(), reference.data(), f, y, in, kWidth, [y](int32_t x) {
                 return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") from the bottom";

@@ -22,8 +22,11 @@
 #include "kernel/fast/targets.h"
 #include "resources/resources.h"
 #include "tests/random.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
+
+using kh::test::fastTargets;
 
 using kh::test::Random;
 
@@ -31,13 +34,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int32_t kTables = 2;
 constexpr size_t kTableFloats = 3 * kStockTableEntries;
-
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
 
 // Two tables of pseudo-random values in [0, 4) whose last float is the last
 // readable one: the page after it is mapped without access, so that a read past

@@ -18,17 +18,11 @@
 #include "tests/kernel/accuracy.h"
 #include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
 
 using namespace kh::test;
-
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
 
 // Grades every row of `image` on `target`, on the reference and in the truth;
 // the first pixel where the target breaks the accuracy rule, described, or empty.

@@ -26,6 +26,7 @@
 #include "tests/kernel/accuracy.h"
 #include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ const float kSentinel = fromBits(0x7fc0deadu);
 // NaNs with payloads and signalling NaNs: a pass-through must keep every bit.
 constexpr uint32_t kNaNPayloads[] = {0x7fc0beefu, 0xffc12345u, 0x7f800001u, 0xff812345u, 0x7fbfffffu};
 
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
-
 // The sample's sources, with alpha that is anything but 1 and, in the wild
 // images, colour values that are NaNs with payloads.
 std::vector<Source> samplesWithAlpha(Random& rng) {
@@ -80,56 +74,6 @@ std::vector<Source> samplesWithAlpha(Random& rng) {
 const float* realStocks() {
     static const std::unique_ptr<std::vector<float>> block = readStockFile(KH_TEST_STOCKS_DIR);
     return block->data();
-}
-
-// What the render driver measures over the whole source before the bands, on
-// the target it grades with: the decoded copy for the lens and the glow when
-// the source is encoded, and the glowing part of every pixel when the glow is on
-// (from the copy when there is one); on a fast target, the glow's grid summed
-// from it in two passes, over the glowing part.
-struct PrePass {
-    LinearCopy copy;
-    std::vector<float> bright, across;
-    KHPrepared prepared;
-};
-
-std::unique_ptr<PrePass> prePassOn(KHTarget target, const TestImage& image, const KHParams& p,
-                                   const KHPrepared& prepared) {
-    auto pass = std::make_unique<PrePass>();
-    pass->prepared = prepared;
-    const int32_t w = image.width, h = image.height;
-    const size_t rowFloats = static_cast<size_t>(w) * 4;
-    const bool copies = kh_wants_linear_source(p);
-    if (copies) {
-        pass->copy.rows.resize(rowFloats * h);
-        for (int32_t y = 0; y < h; ++y)
-            kh_decode_run(target, p.space, w, image.pixels.data() + y * rowFloats,
-                          pass->copy.rows.data() + y * rowFloats);
-        const float* rows = pass->copy.rows.data();
-        pass->prepared.linearSource =
-            KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
-    }
-    if (kh_glow_active(p)) {
-        pass->bright.resize(static_cast<size_t>(w) * h);
-        for (int32_t y = 0; y < h; ++y) {
-            const float* in = copies ? pass->copy.rows.data() + y * rowFloats : image.pixels.data() + y * rowFloats;
-            kh_glow_bright_run(target, copies ? int32_t(kSpaceLinearRec709) : p.space, p.glowThreshold, w, in,
-                               pass->bright.data() + static_cast<size_t>(y) * w);
-        }
-        pass->prepared.glow.bright = KHPlane{pass->bright.data(), w, w, h};
-        if (target != KHTarget::Scalar) {
-            pass->across.resize(pass->bright.size());
-            for (int32_t y = 0; y < h; ++y)
-                kh_glow_across_run(target, pass->prepared.glow, w, pass->bright.data() + static_cast<size_t>(y) * w,
-                                   pass->across.data() + static_cast<size_t>(y) * w);
-            for (int32_t y = 0; y < h; ++y)
-                kh_glow_down_run(target, pass->prepared.glow, KHPlane{pass->across.data(), w, w, h}, y, 0, w,
-                                 pass->bright.data() + static_cast<size_t>(y) * w);
-            pass->prepared.glow.bright = KHPlane{};
-            pass->prepared.glow.sum = KHPlane{pass->bright.data(), w, w, h};
-        }
-    }
-    return pass;
 }
 
 bool sameValues(const std::vector<float>& a, const std::vector<float>& b) {
@@ -344,7 +288,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
 
         // The driver's pre-pass: the reference's, and each target's own.
         const bool prePass = kh_wants_linear_source(p) || kh_glow_active(p);
-        const std::unique_ptr<PrePass> scalarPass = prePassOn(KHTarget::Scalar, s.image, p, prepared);
+        const std::unique_ptr<PrePass> scalarPass = prePassOn(KHTarget::Scalar, s.image.pixels.data(), w, h, p, prepared);
         const KHFrame fScalarPass{&p, &scalarPass->prepared, source, stocks, w, h, frame};
 
         std::vector<std::vector<float>> references;
@@ -367,7 +311,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
         }
 
         for (KHTarget t : targets) {
-            const std::unique_ptr<PrePass> ownPass = prePassOn(t, s.image, p, prepared);
+            const std::unique_ptr<PrePass> ownPass = prePassOn(t, s.image.pixels.data(), w, h, p, prepared);
             const KHFrame fOwnPass{&p, &ownPass->prepared, source, stocks, w, h, frame};
             struct Variant {
                 const char* name;

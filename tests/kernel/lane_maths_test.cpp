@@ -10,18 +10,14 @@
 #include <vector>
 
 #include "kernel/fast/targets.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
 
+using kh::test::fastTargets;
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
 
 // Every 4099th float bit pattern from the smallest subnormal to the largest float:
 // all exponents, and mantissas of every shape.

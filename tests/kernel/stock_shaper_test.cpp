@@ -20,8 +20,11 @@
 #include "kernel/stages/12_film_foundation.h"
 #include "resources/stock_block.h"
 #include "tests/kernel/kernel_fixture.h"
+#include "tests/kernel/pre_pass.h"
 
 namespace {
+
+using kh::test::fastTargets;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -37,13 +40,6 @@ constexpr double kBound = 2e-7;
 // logarithm and a dozen roundings. Holding it to this shows the chain below is
 // the one the reference computes.
 constexpr double kReferenceBound = 4e-7;
-
-std::vector<KHTarget> fastTargets() {
-    std::vector<KHTarget> targets;
-    for (KHTarget t : kKHTargets)
-        if (t != KHTarget::Scalar && kh_target_runs(t)) targets.push_back(t);
-    return targets;
-}
 
 float fromBits(uint32_t u) {
     float f;
