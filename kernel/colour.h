@@ -76,7 +76,8 @@ L kh_smoothstep(L t) {
 template <class L>
 L kh_di_decode(L v) {
     using namespace DaVinciIntermediate;
-    return kh_select(v <= L(kLogCut), kh_div(v, kLinSlope), kh_exp2(kh_div(v, kLogScale) - L(kLogOffset)) - L(kLinOffset));
+    return kh_select(v <= L(kLogCut), kh_div(v, kLinSlope),
+                     kh_exp2(kh_div(v, kLogScale) - L(kLogOffset)) - L(kLinOffset));
 }
 
 // Linear -> DaVinci Intermediate log value. The logarithm is taken of the

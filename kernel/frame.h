@@ -40,9 +40,11 @@ struct KHPrepared {
     // The fast path's hand-over from the source: a Rec.709 gamma 2.4 source whose
     // light reaches the hand-over through channel gains alone (exposure without
     // zones, white balance, contrast, linear colour), each channel's constant
-    // gain to the 1/2.4 power (see kh_working_encode_from_source).
+    // gain to the 1/2.4 power (see kh_working_encode_from_source), and the
+    // contrast's exponent over 2.4 with its pivot's norm (0: no contrast acts).
     bool handoverFromSource;
     float channelRoot[3];
+    float contrastRootExponent, pivotNorm;
 };
 
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);

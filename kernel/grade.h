@@ -124,9 +124,11 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     }
     c = kh_exposure(c, p);
     c = kh_white_balance(c, p);
+    // The contrast gain's 1/2.4 power, for the hand-over from the source.
     L contrastRoot(1.0f);
     if constexpr (fast)
-        if (prepared.handoverFromSource) contrastRoot = kh_contrast_root(c, p);
+        if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f)
+            contrastRoot = kh_pow(kh_pivot_norm(c) / L(prepared.pivotNorm), L(prepared.contrastRootExponent));
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
     if constexpr (fast)
@@ -146,7 +148,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
                 : kh_working_encode(c);
     else
         c = kh_working_encode(c);
-    const KHMaskSet<L> masks = prepared.readsMasks ? kh_masks(c, p, prepared.maskUse) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
+    const KHMaskSet<L> masks =
+        prepared.readsMasks ? kh_masks(c, p, prepared.maskUse) : KHMaskSet<L>{L(0.0f), L(0.0f), L(0.0f)};
     if (kh_is_matte_view(p)) return kh_matte_view(masks, p);
 
     c = kh_looks(c, masks, p, prepared.look, &linear);

@@ -11,8 +11,8 @@
 //
 // The float overloads call exactly the C library functions the reference has
 // always used, so the scalar path keeps its bits. The batch overloads use
-// xsimd's vector functions, which agree with them within a few units in the
-// last place (xsimd documents its elementary functions to about 1-2 ulp).
+// xsimd's operators and our own log2, exp2, pow, sin and cos (below), each
+// within about one unit in the last place of the exact result.
 //
 // Per-pixel choices are lane selects; where a stage skips work for a pixel,
 // it computes for the whole run and selects, and skips the work only when no

@@ -14,16 +14,6 @@ inline bool kh_contrast_acts(const KHParams& p, float exponent) {
 }
 inline bool kh_contrast_runs(const KHParams& p) { return kh_contrast_acts(p, kh_contrast_exponent(p)); }
 
-// The gain's 1/2.4 power, (norm / pivot norm)^(e / 2.4), for the fast path's
-// hand-over; 1 where the stage does not act.
-template <class L>
-L kh_contrast_root(const KHRgb<L>& c, const KHParams& p) {
-    if (p.contrast == 0.0f) return L(1.0f);
-    const float e = kh_contrast_exponent(p);
-    if (!kh_contrast_acts(p, e)) return L(1.0f);
-    return kh_pow(kh_pivot_norm(c) / L(kh_sqrt(p.pivot * p.pivot + 0.000009f)), L(e * KHWorking::kInverseExponent));
-}
-
 // Contrast as a power on the luminance norm about the user's pivot grey; one
 // gain for all channels keeps their ratios, and the gain is always positive.
 template <class L>

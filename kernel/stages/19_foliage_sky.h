@@ -31,8 +31,8 @@ KHRgb<L> kh_foliage_correction(KHRgb<L> c, L w, const KHFoliageAmounts& a, const
 
     // Contrast about linear 0.18.
     const float e = p.folContrast - 1.0f;
-    const KHRgb<L> c4 =
-        kh_scale(kh_working_contrast(c3, !(kh_abs(e) < kSmallestContrast), e), L(kh_exp2(p.folExposure / kStopsToWorking)));
+    const KHRgb<L> l4 = kh_working_contrast(c3, !(kh_abs(e) < kSmallestContrast), e);
+    const KHRgb<L> c4 = kh_scale(l4, L(kh_exp2(p.folExposure / kStopsToWorking)));
     return kh_blend(c, c4, w);
 }
 
