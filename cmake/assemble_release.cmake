@@ -63,8 +63,8 @@ The one bundle holds both modules (Contents/Win64 and Contents/Linux-x86-64)
 and the film-stock tables they share (Contents/Resources). Hosts also search
 the folders listed in the environment variable OFX_PLUGIN_PATH.
 
-LICENSE.txt is the licence of KestrelHue; licenses/ holds the notices of the
-libraries built into the modules.
+LICENSE.txt is the licence of KestrelHue, the BSD 3-Clause licence; licenses/
+holds the notices of the libraries built into the modules.
 ")
 
 file(REMOVE "${ARCHIVE}")

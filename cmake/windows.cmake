@@ -1,6 +1,9 @@
 # The Windows x64 tree, cross-built with cmake/mingw-w64-x86_64.cmake and tested
 # under wine. Included by the top-level CMakeLists.txt before any target.
 
+# The module's version resource is compiled by windres (CMAKE_RC_COMPILER).
+enable_language(RC)
+
 # No Google Benchmark for MinGW in Debian; the benchmarks are Linux measurements.
 set(KH_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 

@@ -61,6 +61,9 @@ const OfxImageEffectSuiteV1* imageEffectSuite();
 const OfxMemorySuiteV1* memorySuite();
 const OfxMultiThreadSuiteV1* multiThreadSuite();
 const OfxMessageSuiteV2* messageSuite();
+const OfxProgressSuiteV1* progressSuiteV1();
+const OfxProgressSuiteV2* progressSuiteV2();
+const OfxTimeLineSuiteV1* timeLineSuite();
 
 }  // namespace kh::host
 

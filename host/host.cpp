@@ -43,7 +43,7 @@ const void* fetchSuite(OfxPropertySetHandle hostHandle, const char* name, int ve
     if (!host || !name || &host->descriptor() != set) return nullptr;
     host->record([&](Trace& t) { t.suitesFetched.push_back(std::string(name) + " " + std::to_string(version)); });
     const Options& o = host->options();
-    if (o.withheldSuites.count(name)) return nullptr;
+    if (o.withheldSuites.count(name) || o.lean.withholds(name)) return nullptr;
     const std::string n = name;
     if (n == kOfxPropertySuite && version == 1) return propertySuite();
     if (n == kOfxImageEffectSuite && version == 1) return imageEffectSuite();
@@ -52,6 +52,9 @@ const void* fetchSuite(OfxPropertySetHandle hostHandle, const char* name, int ve
     if (n == kOfxMultiThreadSuite && version == 1) return multiThreadSuite();
     // Version 2 begins with version 1's member, so one table answers both.
     if (n == kOfxMessageSuite && (version == 1 || version == 2) && o.offerMessageSuite) return messageSuite();
+    if (n == kOfxProgressSuite && version == 1) return progressSuiteV1();
+    if (n == kOfxProgressSuite && version == 2) return progressSuiteV2();
+    if (n == kOfxTimeLineSuite && version == 1) return timeLineSuite();
     return nullptr;
 }
 
@@ -66,6 +69,7 @@ std::unique_ptr<PropertySet> argSet(Host* host, const char* what) {
 
 Host::Host(Options options) : options_(std::move(options)), descriptor_(this, "host descriptor") {
     defineHostDescriptor(descriptor_, options_.contexts);
+    descriptor_.governedBy(Feature::HostProperties);
     ofxHost_.host = descriptor_.handle();
     ofxHost_.fetchSuite = fetchSuite;
 }

@@ -16,6 +16,7 @@
 
 #include "host/error.h"
 #include "host/image.h"
+#include "host/lean.h"
 #include "host/params.h"
 #include "host/properties.h"
 #include "ofx/openfx.h"
@@ -51,6 +52,10 @@ struct Options {
     // preferences say that its output varies from frame to frame.
     bool cacheFrames = false;
     OfxStatus messageReply = kOfxStatOK;
+    // Optional features the host lacks (host/lean.h): Lean::everythingOff() for a lean host.
+    Lean lean;
+    // Non-zero: the memory suite answers every allocation with this status.
+    OfxStatus memoryError = kOfxStatOK;
 };
 
 struct Message {
@@ -70,6 +75,7 @@ struct Trace {
     std::map<int, long> abortQuestionsByThread;  // by spawned thread index; -1 off the spawned threads
     int framesFromCache = 0;                     // renders answered from Options::cacheFrames
     long abortQuestionsOnActionThread = 0;       // asked on the thread that delivered the action
+    int memoryAllocations = 0;                   // blocks the memory suite handed out
 };
 
 struct ParamInfo {

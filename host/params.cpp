@@ -155,6 +155,13 @@ void Param::set(const std::vector<double>& values, const double* time) {
         keys_.clear();
         static_ = values;
     }
+    keysChanged();
+}
+
+void Param::keysChanged() {
+    // Hosts keep the instance's animation state beside its keys.
+    if (instance_ && props_.has(kOfxParamPropIsAnimating))
+        props_.setInt(kOfxParamPropIsAnimating, {keys_.empty() ? 0 : 1});
 }
 
 void Param::setString(const std::string& value) {
@@ -298,6 +305,7 @@ OfxStatus Param::suiteDeleteKey(double time) {
     if (it == keys_.end()) return kOfxStatErrBadIndex;
     if (keys_.size() == 1) static_ = it->second;
     keys_.erase(it);
+    keysChanged();
     return kOfxStatOK;
 }
 
@@ -306,6 +314,7 @@ OfxStatus Param::suiteDeleteAllKeys() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!keys_.empty()) static_ = keys_.begin()->second;
     keys_.clear();
+    keysChanged();
     return kOfxStatOK;
 }
 
@@ -319,6 +328,7 @@ OfxStatus Param::suiteCopy(const Param& from, double offset, const OfxRangeD* ra
     keys_.clear();
     for (const auto& kv : from.keys_)
         if (!range || (kv.first >= range->min && kv.first <= range->max)) keys_[kv.first + offset] = kv.second;
+    keysChanged();
     return kOfxStatOK;
 }
 
@@ -458,25 +468,36 @@ OfxStatus paramSetValueAtTime(OfxParamHandle param, OfxTime time, ...) {
     return st;
 }
 
+// A lean host without key queries answers them as hosts without animation do.
+bool lacksCall(const Param& p, const char* call) {
+    const Host* host = p.props().host();
+    return host && host->options().lean.refuses(call);
+}
+
 OfxStatus paramGetNumKeys(OfxParamHandle param, unsigned int* n) {
     Param* p = Param::from(param);
-    return p ? p->suiteNumKeys(n) : kOfxStatErrBadHandle;
+    if (!p) return kOfxStatErrBadHandle;
+    return lacksCall(*p, "paramGetNumKeys") ? kOfxStatErrMissingHostFeature : p->suiteNumKeys(n);
 }
 OfxStatus paramGetKeyTime(OfxParamHandle param, unsigned int nth, OfxTime* time) {
     Param* p = Param::from(param);
-    return p ? p->suiteKeyTime(nth, time) : kOfxStatErrBadHandle;
+    if (!p) return kOfxStatErrBadHandle;
+    return lacksCall(*p, "paramGetKeyTime") ? kOfxStatErrMissingHostFeature : p->suiteKeyTime(nth, time);
 }
 OfxStatus paramGetKeyIndex(OfxParamHandle param, OfxTime time, int direction, int* index) {
     Param* p = Param::from(param);
-    return p ? p->suiteKeyIndex(time, direction, index) : kOfxStatErrBadHandle;
+    if (!p) return kOfxStatErrBadHandle;
+    return lacksCall(*p, "paramGetKeyIndex") ? kOfxStatErrMissingHostFeature : p->suiteKeyIndex(time, direction, index);
 }
 OfxStatus paramDeleteKey(OfxParamHandle param, OfxTime time) {
     Param* p = Param::from(param);
-    return p ? p->suiteDeleteKey(time) : kOfxStatErrBadHandle;
+    if (!p) return kOfxStatErrBadHandle;
+    return lacksCall(*p, "paramDeleteKey") ? kOfxStatErrMissingHostFeature : p->suiteDeleteKey(time);
 }
 OfxStatus paramDeleteAllKeys(OfxParamHandle param) {
     Param* p = Param::from(param);
-    return p ? p->suiteDeleteAllKeys() : kOfxStatErrBadHandle;
+    if (!p) return kOfxStatErrBadHandle;
+    return lacksCall(*p, "paramDeleteAllKeys") ? kOfxStatErrMissingHostFeature : p->suiteDeleteAllKeys();
 }
 OfxStatus paramCopy(OfxParamHandle to, OfxParamHandle from, OfxTime offset, const OfxRangeD* range) {
     Param* t = Param::from(to);

@@ -56,6 +56,7 @@ public:
 
 private:
     std::vector<double> valueAtLocked(double time) const;
+    void keysChanged();  // with mutex_ held
     bool animates() const;
 
     std::string type_, name_;

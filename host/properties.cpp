@@ -244,9 +244,13 @@ OfxStatus PropertySet::suiteSetN(const char* name, PropType type, int count, con
     return kOfxStatOK;
 }
 
+bool PropertySet::hidden(const char* name) const {
+    return governedBy_ && host_ && host_->options().lean.hides(*governedBy_, name);
+}
+
 OfxStatus PropertySet::suiteGet(const char* name, PropType type, int index, void* value) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!name) return kOfxStatErrUnknown;
+    if (!name || hidden(name)) return kOfxStatErrUnknown;
     auto it = props_.find(name);
     if (it == props_.end() || it->second.type != type) return kOfxStatErrUnknown;
     Property& p = it->second;
@@ -263,7 +267,7 @@ OfxStatus PropertySet::suiteGet(const char* name, PropType type, int index, void
 
 OfxStatus PropertySet::suiteGetN(const char* name, PropType type, int count, void* values) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!name) return kOfxStatErrUnknown;
+    if (!name || hidden(name)) return kOfxStatErrUnknown;
     auto it = props_.find(name);
     if (it == props_.end() || it->second.type != type) return kOfxStatErrUnknown;
     Property& p = it->second;
@@ -298,7 +302,7 @@ OfxStatus PropertySet::suiteReset(const char* name) {
 
 OfxStatus PropertySet::suiteDimension(const char* name, int* count) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!name) return kOfxStatErrUnknown;
+    if (!name || hidden(name)) return kOfxStatErrUnknown;
     auto it = props_.find(name);
     if (it == props_.end()) return kOfxStatErrUnknown;
     if (!count) return kOfxStatErrValue;

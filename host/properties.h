@@ -4,10 +4,12 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/handle.h"
+#include "host/lean.h"
 #include "ofx/openfx.h"
 
 namespace kh::host {
@@ -50,6 +52,9 @@ public:
     std::vector<std::string> names() const;
     // Turns every property read-only for the plug-in except the names given.
     void freeze(const std::vector<std::string>& stillWritable = {});
+    // The set is one whose properties `feature` of the lean table governs: while the
+    // host lacks it, the plug-in's reads of those it lists answer kOfxStatErrUnknown.
+    void governedBy(Feature feature) { governedBy_ = feature; }
 
     // Names the plug-in wrote through the suite, in the order of the calls.
     std::vector<std::string> writes() const;
@@ -82,11 +87,13 @@ private:
     const Property& find(const std::string& name, PropType type) const;
     Property& find(const std::string& name, PropType type);
     OfxStatus writable(const char* name, PropType type, Property*& out);
+    bool hidden(const char* name) const;
 
     Host* host_;
     std::string what_;
     std::map<std::string, Property> props_;
     std::vector<std::string> writes_;
+    std::optional<Feature> governedBy_;
     mutable std::recursive_mutex mutex_;
 };
 

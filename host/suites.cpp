@@ -1,4 +1,4 @@
-// The image-effect, memory, multi-thread and message suites.
+// The image-effect, memory, multi-thread, message, progress and time-line suites.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,7 @@ Clip::Clip(Host* host, const std::string& n, Effect* e)
 Clip::Clip(const Clip& d, Effect* e)
     : Handle(detail::Kind::Clip), name(d.name), props(d.props), effect(e), instance(true) {
     defineClipInstance(props);
+    props.governedBy(Feature::ClipProperties);
 }
 
 Clip* Clip::from(OfxImageClipHandle handle) { return detail::fromHandle<Clip>(handle, detail::Kind::Clip); }
@@ -73,6 +74,18 @@ Clip* Effect::findClip(const std::string& name) const {
 }
 
 namespace {
+
+// The host behind an effect handle, or the one delivering an action on this thread.
+Host* hostOf(void* handle) {
+    if (Effect* e = Effect::from(static_cast<OfxImageEffectHandle>(handle))) return e->host;
+    return detail::thisThread().host;
+}
+
+// A suite member that a lean host lacks answers kOfxStatErrMissingHostFeature.
+bool lacksCall(const char* call) {
+    const Host* host = detail::thisThread().host;
+    return host && host->options().lean.refuses(call);
+}
 
 // ---- Image effect suite ----------------------------------------------------------------
 
@@ -252,12 +265,17 @@ const OfxImageEffectSuiteV1 kImageEffectSuite = {
 std::mutex gMemoryMutex;
 std::set<void*> gMemoryBlocks;
 
-OfxStatus memoryAlloc(void*, size_t n, void** data) {
+OfxStatus memoryAlloc(void* handle, size_t n, void** data) {
     if (!data) return kOfxStatErrValue;
+    Host* host = hostOf(handle);
+    if (host && host->options().memoryError) return host->options().memoryError;
     void* p = std::malloc(n ? n : 1);
     if (!p) return kOfxStatErrMemory;
-    std::lock_guard<std::mutex> lock(gMemoryMutex);
-    gMemoryBlocks.insert(p);
+    {
+        std::lock_guard<std::mutex> lock(gMemoryMutex);
+        gMemoryBlocks.insert(p);
+    }
+    if (host) host->record([](Trace& t) { ++t.memoryAllocations; });
     *data = p;
     return kOfxStatOK;
 }
@@ -301,12 +319,14 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
 
 OfxStatus multiThreadNumCPUs(unsigned int* n) {
     Host* host = detail::thisThread().host;
+    if (lacksCall("multiThreadNumCPUs")) return kOfxStatErrMissingHostFeature;
     if (!n) return kOfxStatErrValue;
     *n = host ? std::max(1u, host->options().cpus) : 1u;
     return kOfxStatOK;
 }
 
 OfxStatus multiThreadIndex(unsigned int* index) {
+    if (lacksCall("multiThreadIndex")) return kOfxStatErrMissingHostFeature;
     if (!index) return kOfxStatErrValue;
     const int i = detail::thisThread().spawnedIndex;
     *index = i < 0 ? 0u : static_cast<unsigned>(i);
@@ -364,11 +384,6 @@ const OfxMultiThreadSuiteV1 kMultiThreadSuite = {
 
 // ---- Message suite --------------------------------------------------------------------------
 
-Host* messageHost(void* handle) {
-    if (Effect* e = Effect::from(static_cast<OfxImageEffectHandle>(handle))) return e->host;
-    return detail::thisThread().host;
-}
-
 std::string format(const char* fmt, va_list ap) {
     if (!fmt) return "";
     va_list copy;
@@ -384,7 +399,7 @@ std::string format(const char* fmt, va_list ap) {
 
 OfxStatus postMessage(bool persistent, void* handle, const char* type, const char* id, const char* fmt,
                       va_list ap) {
-    Host* host = messageHost(handle);
+    Host* host = hostOf(handle);
     if (!host) return kOfxStatFailed;
     if (persistent && !Effect::from(static_cast<OfxImageEffectHandle>(handle))) return kOfxStatErrBadHandle;
     host->addMessage(Message{type ? type : "", id ? id : "", format(fmt, ap), persistent});
@@ -414,11 +429,59 @@ OfxStatus clearPersistentMessage(void* handle) {
 
 const OfxMessageSuiteV2 kMessageSuite = {message, setPersistentMessage, clearPersistentMessage};
 
+// ---- Progress and time-line suites -------------------------------------------------------
+// A render-only host shows no progress bar and has no time line to move; it checks the
+// handles and answers what it knows.
+
+bool isInstance(void* handle) {
+    const Effect* e = Effect::from(static_cast<OfxImageEffectHandle>(handle));
+    return e && e->instance;
+}
+
+OfxStatus progressStartV1(void* instance, const char*) {
+    return isInstance(instance) ? kOfxStatOK : kOfxStatErrBadHandle;
+}
+OfxStatus progressStartV2(void* instance, const char*, const char*) {
+    return isInstance(instance) ? kOfxStatOK : kOfxStatErrBadHandle;
+}
+OfxStatus progressUpdate(void* instance, double) {
+    if (!isInstance(instance)) return kOfxStatErrBadHandle;
+    // The answer to "go on?": no once the application wants the render stopped.
+    const Host* host = hostOf(instance);
+    const std::atomic<bool>* flag = host ? host->options().abortFlag : nullptr;
+    return flag && flag->load() ? kOfxStatReplyNo : kOfxStatOK;
+}
+OfxStatus progressEnd(void* instance) { return isInstance(instance) ? kOfxStatOK : kOfxStatErrBadHandle; }
+
+const OfxProgressSuiteV1 kProgressSuiteV1 = {progressStartV1, progressUpdate, progressEnd};
+const OfxProgressSuiteV2 kProgressSuiteV2 = {progressStartV2, progressUpdate, progressEnd};
+
+OfxStatus getTime(void* instance, double* time) {
+    if (!isInstance(instance)) return kOfxStatErrBadHandle;
+    if (!time) return kOfxStatErrValue;
+    *time = hostOf(instance)->currentTime();
+    return kOfxStatOK;
+}
+OfxStatus gotoTime(void* instance, double) { return isInstance(instance) ? kOfxStatFailed : kOfxStatErrBadHandle; }
+OfxStatus getTimeBounds(void* instance, double* first, double* last) {
+    if (!isInstance(instance)) return kOfxStatErrBadHandle;
+    if (!first || !last) return kOfxStatErrValue;
+    const Effect* e = Effect::from(static_cast<OfxImageEffectHandle>(instance));
+    *first = 0;
+    *last = e->props.getDouble(kOfxImageEffectInstancePropEffectDuration) - 1;
+    return kOfxStatOK;
+}
+
+const OfxTimeLineSuiteV1 kTimeLineSuite = {getTime, gotoTime, getTimeBounds};
+
 }  // namespace
 
 const OfxImageEffectSuiteV1* imageEffectSuite() { return &kImageEffectSuite; }
 const OfxMemorySuiteV1* memorySuite() { return &kMemorySuite; }
 const OfxMultiThreadSuiteV1* multiThreadSuite() { return &kMultiThreadSuite; }
 const OfxMessageSuiteV2* messageSuite() { return &kMessageSuite; }
+const OfxProgressSuiteV1* progressSuiteV1() { return &kProgressSuiteV1; }
+const OfxProgressSuiteV2* progressSuiteV2() { return &kProgressSuiteV2; }
+const OfxTimeLineSuiteV1* timeLineSuite() { return &kTimeLineSuite; }
 
 }  // namespace kh::host

@@ -85,6 +85,10 @@ PreMultiplicationEnum Clip::getPreMultiplication() const {
     return preMultiplicationEnum(props_.propGetString(kOfxImageEffectPropPreMultiplication, 0, false));
 }
 
+bool Clip::statesPreMultiplication() const {
+    return !props_.propGetString(kOfxImageEffectPropPreMultiplication, 0, false).empty();
+}
+
 bool Clip::isConnected() const { return props_.propGetInt(kOfxImageClipPropConnected) != 0; }
 
 std::unique_ptr<Image> Clip::fetchImage(double time) {

@@ -84,6 +84,8 @@ public:
     BitDepthEnum getPixelDepth() const;
     PixelComponentEnum getPixelComponents() const;
     PreMultiplicationEnum getPreMultiplication() const;  // straight when the host does not say
+    // Whether the host says how the clip's images are premultiplied.
+    bool statesPreMultiplication() const;
     bool isConnected() const;
 
     // The image at `time`, or NULL when the host has none there (kOfxStatFailed).

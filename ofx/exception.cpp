@@ -21,6 +21,10 @@ void throwSuiteStatusException(OfxStatus status) {
     }
 }
 
+bool lacksFeature(OfxStatus status) {
+    return status == kOfxStatErrMissingHostFeature || status == kOfxStatErrUnsupported || status == kOfxStatErrUnknown;
+}
+
 const char* statusName(OfxStatus status) {
     switch (status) {
         case kOfxStatOK: return "kOfxStatOK";

@@ -25,6 +25,12 @@ private:
 // failures (OK, yes, no, default) return normally.
 void throwSuiteStatusException(OfxStatus status);
 
+// Whether a host's answer means it lacks what was asked for (an optional suite
+// call or property it does not implement), so that the caller takes its fallback
+// instead of failing: kOfxStatErrMissingHostFeature, kOfxStatErrUnsupported or
+// kOfxStatErrUnknown.
+bool lacksFeature(OfxStatus status);
+
 // The text of a status code, for messages ("kOfxStatErrUnsupported").
 const char* statusName(OfxStatus status);
 

@@ -217,6 +217,25 @@ typedef struct OfxMessageSuiteV2 {
     OfxStatus (*clearPersistentMessage)(void* handle);
 } OfxMessageSuiteV2;
 
+/* Optional suites: hosts may offer neither. V2 of the progress suite adds a message id. */
+typedef struct OfxProgressSuiteV1 {
+    OfxStatus (*progressStart)(void* effectInstance, const char* label);
+    OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+    OfxStatus (*progressEnd)(void* effectInstance);
+} OfxProgressSuiteV1;
+
+typedef struct OfxProgressSuiteV2 {
+    OfxStatus (*progressStart)(void* effectInstance, const char* message, const char* messageId);
+    OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+    OfxStatus (*progressEnd)(void* effectInstance);
+} OfxProgressSuiteV2;
+
+typedef struct OfxTimeLineSuiteV1 {
+    OfxStatus (*getTime)(void* instance, double* time);
+    OfxStatus (*gotoTime)(void* instance, double time);
+    OfxStatus (*getTimeBounds)(void* instance, double* firstTime, double* lastTime);
+} OfxTimeLineSuiteV1;
+
 /* ---- Actions -------------------------------------------------------------------- */
 #define kOfxActionLoad "OfxActionLoad"
 #define kOfxActionUnload "OfxActionUnload"

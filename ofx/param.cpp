@@ -184,13 +184,31 @@ ChoiceParam* ParamSet::fetchChoiceParam(const std::string& name) {
 BooleanParam* ParamSet::fetchBooleanParam(const std::string& name) {
     return fetch<BooleanParam>(kOfxParamTypeBoolean, name);
 }
-unsigned ParamSet::getNumKeys(const std::string& name) {
+namespace {
+// The key count of a parameter, or false where the host cannot count keys.
+bool countKeys(OfxParamSetHandle paramSet, const std::string& name, unsigned& keys,
+               OfxPropertySetHandle* props = nullptr) {
     OfxParamHandle handle = nullptr;
-    throwSuiteStatusException(Private::parameterSuite().paramGetHandle(paramSet_, name.c_str(), &handle, nullptr));
+    throwSuiteStatusException(Private::parameterSuite().paramGetHandle(paramSet, name.c_str(), &handle, props));
     if (!handle) throw Exception::Suite(kOfxStatErrBadHandle);
+    keys = 0;
+    const OfxStatus status = Private::parameterSuite().paramGetNumKeys(handle, &keys);
+    if (lacksFeature(status)) return false;
+    throwSuiteStatusException(status);
+    return true;
+}
+}  // namespace
+
+unsigned ParamSet::getNumKeys(const std::string& name) {
     unsigned keys = 0;
-    throwSuiteStatusException(Private::parameterSuite().paramGetNumKeys(handle, &keys));
-    return keys;
+    return countKeys(paramSet_, name, keys) ? keys : 0;
+}
+
+bool ParamSet::isAnimated(const std::string& name) {
+    unsigned keys = 0;
+    OfxPropertySetHandle props = nullptr;
+    if (countKeys(paramSet_, name, keys, &props)) return keys > 0;
+    return props && PropertySet(props).propGetInt(kOfxParamPropIsAnimating, 0, false) != 0;
 }
 
 RGBParam* ParamSet::fetchRGBParam(const std::string& name) { return fetch<RGBParam>(kOfxParamTypeRGB, name); }

@@ -198,8 +198,12 @@ public:
     BooleanParam* fetchBooleanParam(const std::string& name);
     RGBParam* fetchRGBParam(const std::string& name);
     // How many keys the parameter of that name has, whatever its kind; 0 when
-    // it is not animated.
+    // it is not animated, and when the host cannot count keys.
     unsigned getNumKeys(const std::string& name);
+    // Whether the parameter of that name has keys: by their count, or where the
+    // host cannot count them, by its kOfxParamPropIsAnimating; false when the
+    // host tells neither.
+    bool isAnimated(const std::string& name);
 
 protected:
     void setParamSetHandle(OfxParamSetHandle handle) { paramSet_ = handle; }

@@ -64,7 +64,7 @@ OfxRectI ImageProcessor::band(const OfxRectI& window, unsigned int index, unsign
 
 unsigned int ImageProcessor::hostCPUCount() {
     const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
-    if (!suite) return 1;
+    if (!suite || !suite->multiThreadNumCPUs || !suite->multiThread) return 1;
     // A host that cannot tell its CPU count still renders: on one, the calling thread.
     unsigned int cpus = 1;
     if (suite->multiThreadNumCPUs(&cpus) != kOfxStatOK) return 1;
@@ -78,14 +78,18 @@ void ImageProcessor::multiThreadFunction(unsigned int threadId, unsigned int nTh
 
 void ImageProcessor::multiThread(unsigned int nThreads) {
     const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
-    if (nThreads <= 1 || !suite) {
-        const unsigned int n = std::max(1u, nThreads);
+    const unsigned int n = std::max(1u, nThreads);
+    const auto onThisThread = [&] {
         for (unsigned int i = 0; i < n; ++i) multiThreadFunction(i, n);
-        return;
-    }
+    };
+    if (n == 1 || !suite || !suite->multiThread) return onThisThread();
     BandRun run{this, {}, nullptr};
-    const OfxStatus status = suite->multiThread(&runBand, nThreads, &run);
+    const OfxStatus status = suite->multiThread(&runBand, n, &run);
     if (run.error) std::rethrow_exception(run.error);
+    // A host without threads of its own gets every band on the calling thread. A
+    // band writes only what it computes from inputs no band changes, so any band
+    // the host did run before it answered is only written again, alike.
+    if (lacksFeature(status)) return onThisThread();
     throwSuiteStatusException(status);
 }
 

@@ -24,8 +24,9 @@ public:
     virtual void multiThreadFunction(unsigned int threadId, unsigned int nThreads);
     // Runs nThreads bands: one on the calling thread, more through the host's
     // multi-thread suite. An exception thrown in a band is carried back and
-    // rethrown here once all bands have finished (the first one wins); a
-    // refusal of the suite throws Exception::Suite with its status.
+    // rethrown here once all bands have finished (the first one wins). A host
+    // that lacks threads (lacksFeature) gets the bands on the calling thread;
+    // any other refusal of the suite throws Exception::Suite with its status.
     virtual void multiThread(unsigned int nThreads);
     virtual void preProcess();
     // The GPU entries of the base throw kOfxStatErrUnsupported.
@@ -45,7 +46,7 @@ public:
     // Rows y1 + i*k up to y1 + min((i+1)*k, height) with k = ceil(height / n),
     // at least 1; an empty rect (y1 == y2) when the band starts past the end.
     static OfxRectI band(const OfxRectI& window, unsigned int index, unsigned int count);
-    // The host's CPU count, 1 without a multi-thread suite.
+    // The host's CPU count; 1 without a multi-thread suite or when it cannot tell.
     static unsigned int hostCPUCount();
 
 protected:

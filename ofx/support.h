@@ -6,6 +6,7 @@
 #include "ofx/enums.h"
 #include "ofx/exception.h"
 #include "ofx/factory.h"
+#include "ofx/memory.h"
 #include "ofx/message.h"
 #include "ofx/openfx.h"
 #include "ofx/param.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <new>
 
 #include "kernel/grade.h"
 #include "ofx/exception.h"
+#include "ofx/memory.h"
 #include "ofx/message.h"
 #include "plugin/about.h"
 #include "plugin/processor.h"
@@ -103,14 +103,15 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     // they read it: the same picture, only slower (on the reference, the same bits).
     // Premultiplied colour must be made straight before any neighbour is read, so
     // there the copy is needed for the lens in any encoding, and the memory is a must.
+    // The memory is the host's where it offers it, so that it counts it as ours.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const bool premultiplied = processor.premultiplied;
     const bool wantsCopy = kh_wants_linear_source(processor.params) ||
                            (premultiplied && kh_lens_active(processor.params));
     const bool wantsBright = kh_glow_active(processor.params);
-    std::unique_ptr<float[]> decoded, bright, across;
-    if (wantsCopy) decoded.reset(new (std::nothrow) float[pixels * 4]);
-    if (wantsBright) bright.reset(new (std::nothrow) float[pixels]);
+    OFX::Memory<float> decoded, bright, across;
+    if (wantsCopy) decoded = OFX::allocate<float>(getHandle(), pixels, 4);
+    if (wantsBright) bright = OFX::allocate<float>(getHandle(), pixels);
     if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
         OFX::throwSuiteStatusException(kOfxStatErrMemory);
     // The views go in before the pre-pass fills them, as the choice of target
@@ -123,7 +124,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     // The fast targets read the glow's grid summed in the pre-pass, in two passes
     // of nine; the scalar reference reads its 81 samples.
-    if (bright && processor.target != KHTarget::Scalar) across.reset(new (std::nothrow) float[pixels]);
+    if (bright && processor.target != KHTarget::Scalar) across = OFX::allocate<float>(getHandle(), pixels);
     if (decoded || bright) {
         // Whole rows, as a tap may reach any column: a host that renders a frame in
         // bands would otherwise pay for the whole frame's pre-pass in every band.
@@ -197,11 +198,15 @@ void KestrelHue::getClipPreferences(OFX::ClipPreferencesSetter& preferences) {
     // The question comes without a time. Where a parameter it depends on is
     // animated, some frame may vary, and a varying answer only costs the host
     // its cache, while a wrong steady one freezes the grain.
+    // A host that cannot count keys may still say that a parameter animates.
     bool varying = kh_depends_on_frame(parameters(0.0));
     for (const char* name : kKHFrameDependencyParams)
-        if (!varying && getNumKeys(name) > 0) varying = true;
+        if (!varying && isAnimated(name)) varying = true;
     preferences.setOutputFrameVarying(varying);
-    preferences.setOutputPremultiplication(sourceClip->getPreMultiplication());
+    // Where the host does not say how the source is premultiplied, its own
+    // choice for the output stands.
+    if (sourceClip->statesPreMultiplication())
+        preferences.setOutputPremultiplication(sourceClip->getPreMultiplication());
 }
 
 void KestrelHue::changedParam(const OFX::InstanceChangedArgs&, const std::string& name) {

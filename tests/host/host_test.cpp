@@ -1,9 +1,11 @@
 // The host's suites answer as the API says: error codes, values per time, threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,11 @@ TEST(Parameters, InstancesStartAtTheDefaultAndAnimate) {
     EXPECT_EQ(suite.paramSetValue(amount.handle(), 5.0), kOfxStatOK);
     EXPECT_EQ(amount.valueAt(0), std::vector<double>{2.0});
     EXPECT_EQ(suite.paramGetValueAtTime(s.descriptor.find("amount")->handle(), 0.0, &v), kOfxStatErrBadHandle);
+    // The animation state follows the keys, as hosts keep it: the write above dropped them.
+    EXPECT_EQ(amount.props().getInt(kOfxParamPropIsAnimating), 0);
+    EXPECT_EQ(mode.props().getInt(kOfxParamPropIsAnimating), 1);
+    EXPECT_EQ(suite.paramDeleteAllKeys(mode.handle()), kOfxStatOK);
+    EXPECT_EQ(mode.props().getInt(kOfxParamPropIsAnimating), 0);
 }
 
 TEST(Parameters, TheHostChecksKindRangeAndOptions) {
@@ -236,6 +243,133 @@ TEST(FetchSuite, OffersTheSixSuitesAndWithholdsOnRequest) {
     EXPECT_EQ(host.messages()[0].type, kOfxMessageError);
     EXPECT_EQ(host.messages()[0].id, "kh.test");
     EXPECT_EQ(host.messages()[0].text, "value 42 of x");
+}
+
+// The optional suites a render-only host offers: no progress bar to show, no time line to move.
+const OfxProgressSuiteV2* gProgress = nullptr;
+const OfxTimeLineSuiteV1* gTimeLine = nullptr;
+void* gInstance = nullptr;
+
+OfxStatus optionalSuitesEntry(const char*, const void*, OfxPropertySetHandle, OfxPropertySetHandle) {
+    double t = -1, first = -1, last = -1;
+    EXPECT_EQ(gTimeLine->getTime(gInstance, &t), kOfxStatOK);
+    EXPECT_EQ(t, 12.5);  // the time of the action
+    EXPECT_EQ(gTimeLine->getTimeBounds(gInstance, &first, &last), kOfxStatOK);
+    EXPECT_EQ(first, 0.0);
+    EXPECT_EQ(last, 99.0);
+    EXPECT_EQ(gTimeLine->gotoTime(gInstance, 3.0), kOfxStatFailed);
+    EXPECT_EQ(gTimeLine->getTime(nullptr, &t), kOfxStatErrBadHandle);
+    EXPECT_EQ(gProgress->progressStart(gInstance, "Analysing", "kh.test"), kOfxStatOK);
+    EXPECT_EQ(gProgress->progressUpdate(gInstance, 0.5), kOfxStatOK);
+    EXPECT_EQ(gProgress->progressEnd(gInstance), kOfxStatOK);
+    EXPECT_EQ(gProgress->progressStart(nullptr, "Analysing", nullptr), kOfxStatErrBadHandle);
+    return kOfxStatOK;
+}
+
+TEST(FetchSuite, ProgressAndTimeLineAnswerForAnInstance) {
+    Host host;
+    const OfxHost* h = host.ofxHost();
+    gProgress = static_cast<const OfxProgressSuiteV2*>(h->fetchSuite(h->host, kOfxProgressSuite, 2));
+    gTimeLine = static_cast<const OfxTimeLineSuiteV1*>(h->fetchSuite(h->host, kOfxTimeLineSuite, 1));
+    ASSERT_NE(gProgress, nullptr);
+    ASSERT_NE(gTimeLine, nullptr);
+    EXPECT_NE(h->fetchSuite(h->host, kOfxProgressSuite, 1), nullptr);
+    Effect described(&host, "Plugins/X.ofx.bundle");
+    Effect inContext(described, kOfxImageEffectContextFilter);
+    Effect instance(inContext, nullptr, true);
+    gInstance = instance.handle();
+    EXPECT_EQ(host.call(optionalSuitesEntry, "test", nullptr, nullptr, nullptr, 12.5), kOfxStatOK);
+}
+
+// A lean host lacks what one row of its table names, answers for it as the row
+// says, and lacks nothing else.
+const OfxMultiThreadSuiteV1* gLeanThreads = nullptr;
+OfxStatus gCpuCount = kOfxStatOK, gThreadIndex = kOfxStatOK;
+
+OfxStatus threadCountsEntry(const char*, const void*, OfxPropertySetHandle, OfxPropertySetHandle) {
+    unsigned n = 0;
+    gCpuCount = gLeanThreads->multiThreadNumCPUs(&n);
+    gThreadIndex = gLeanThreads->multiThreadIndex(&n);
+    return kOfxStatOK;
+}
+
+class LeanRow : public ::testing::TestWithParam<Feature> {};
+
+TEST_P(LeanRow, LacksWhatItsRowNamesAndNothingElse) {
+    const OptionalFeature& row = optionalFeature(GetParam());
+    ASSERT_EQ(row.feature, GetParam()) << "rows in the order of Feature";
+    Params s;
+    Host& host = s.host;
+    host.options().lean.off(GetParam());
+    EXPECT_TRUE(host.options().lean.isOff(GetParam()));
+    const auto named = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+
+    const OfxHost* h = host.ofxHost();
+    const std::vector<std::pair<const char*, int>> suites = {
+        {kOfxPropertySuite, 1}, {kOfxImageEffectSuite, 1}, {kOfxParameterSuite, 1}, {kOfxMemorySuite, 1},
+        {kOfxMultiThreadSuite, 1}, {kOfxMessageSuite, 2}, {kOfxProgressSuite, 2}, {kOfxTimeLineSuite, 1}};
+    for (const auto& [name, version] : suites) {
+        const bool withheld = row.suite && std::string(row.suite) == name;
+        EXPECT_EQ(h->fetchSuite(h->host, name, version) == nullptr, withheld) << name;
+    }
+
+    const OfxParameterSuiteV1& ps = *parameterSuite();
+    const OfxParamHandle amount = s.instance->find("amount")->handle();
+    unsigned keys = 0;
+    double time = 0;
+    int index = 0;
+    const std::vector<std::pair<const char*, OfxStatus>> keyCalls = {
+        {"paramGetNumKeys", ps.paramGetNumKeys(amount, &keys)},
+        {"paramGetKeyTime", ps.paramGetKeyTime(amount, 0, &time)},
+        {"paramGetKeyIndex", ps.paramGetKeyIndex(amount, 0.0, 0, &index)},
+        {"paramDeleteKey", ps.paramDeleteKey(amount, 0.0)},
+        {"paramDeleteAllKeys", ps.paramDeleteAllKeys(amount)}};
+    for (const auto& [call, status] : keyCalls)
+        EXPECT_EQ(status == kOfxStatErrMissingHostFeature, named(row.calls, call)) << call;
+    gLeanThreads = multiThreadSuite();
+    EXPECT_EQ(host.call(threadCountsEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    EXPECT_EQ(gCpuCount == kOfxStatErrMissingHostFeature, named(row.calls, "multiThreadNumCPUs"));
+    EXPECT_EQ(gThreadIndex == kOfxStatErrMissingHostFeature, named(row.calls, "multiThreadIndex"));
+
+    // Every property the row names is one its kind of set holds; the plug-in reads none of them.
+    Clip clipDescriptor(&host, "Source", nullptr);
+    Clip clip(clipDescriptor, nullptr);
+    const std::vector<std::pair<Feature, PropertySet*>> sets = {{Feature::HostProperties, &host.descriptor()},
+                                                                {Feature::ClipProperties, &clip.props}};
+    const OfxPropertySuiteV1& props = *propertySuite();
+    for (const auto& [governing, set] : sets) {
+        const bool rowsSet = governing == GetParam();
+        for (const std::string& name : row.properties) EXPECT_TRUE(!rowsSet || set->has(name)) << name;
+        for (const std::string& name : set->names()) {
+            int n = 0;
+            const bool hidden = rowsSet && named(row.properties, name);
+            EXPECT_EQ(props.propGetDimension(set->handle(), name.c_str(), &n), hidden ? kOfxStatErrUnknown : kOfxStatOK)
+                << name;
+        }
+    }
+    if (!row.properties.empty()) {
+        EXPECT_TRUE(GetParam() == Feature::HostProperties || GetParam() == Feature::ClipProperties);
+    }
+    host.options().lean.on(GetParam());
+    EXPECT_FALSE(host.options().lean.any());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOptionalFeature, LeanRow, ::testing::ValuesIn([] {
+                             std::vector<Feature> all;
+                             for (const OptionalFeature& f : optionalFeatures()) all.push_back(f.feature);
+                             return all;
+                         }()),
+                         [](const ::testing::TestParamInfo<Feature>& info) {
+                             return std::string(optionalFeature(info.param).name);
+                         });
+
+TEST(LeanHost, EverythingOffIsEveryRowOff) {
+    const Lean lean = Lean::everythingOff();
+    ASSERT_EQ(optionalFeatures().size(), kFeatureCount);
+    for (const OptionalFeature& f : optionalFeatures()) EXPECT_TRUE(lean.isOff(f.feature)) << f.name;
+    EXPECT_FALSE(Lean().any());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ static_assert(sizeof(OfxMemorySuiteV1) == 16, "memory suite");
 static_assert(sizeof(OfxMultiThreadSuiteV1) == 72, "multi-thread suite");
 static_assert(offsetof(OfxMultiThreadSuiteV1, multiThreadIsSpawnedThread) == 3 * 8, "multi-thread suite order");
 static_assert(sizeof(OfxMessageSuiteV1) == 8 && sizeof(OfxMessageSuiteV2) == 24, "message suites");
+static_assert(sizeof(OfxProgressSuiteV1) == 24 && sizeof(OfxProgressSuiteV2) == 24, "progress suites");
+static_assert(sizeof(OfxTimeLineSuiteV1) == 24, "time-line suite");
 static_assert(sizeof(OfxRectI) == 16 && sizeof(OfxRectD) == 32 && sizeof(OfxPointD) == 16, "geometry");
 static_assert(sizeof(OfxRangeD) == 16 && sizeof(OfxBytes) == 16, "ranges");
 static_assert(kOfxStatReplyDefault == 14 && kOfxStatErrImageFormat == 1000 && kOfxStatGPURenderFailed == 1002,
@@ -122,6 +124,17 @@ KH_SLOT(OfxMessageSuiteV1, message, 0, OfxStatus (*)(void*, const char*, const c
 KH_SLOT(OfxMessageSuiteV2, message, 0, OfxStatus (*)(void*, const char*, const char*, const char*, ...));
 KH_SLOT(OfxMessageSuiteV2, setPersistentMessage, 1, OfxStatus (*)(void*, const char*, const char*, const char*, ...));
 KH_SLOT(OfxMessageSuiteV2, clearPersistentMessage, 2, OfxStatus (*)(void*));
+
+KH_SLOT(OfxProgressSuiteV1, progressStart, 0, OfxStatus (*)(void*, const char*));
+KH_SLOT(OfxProgressSuiteV1, progressUpdate, 1, OfxStatus (*)(void*, double));
+KH_SLOT(OfxProgressSuiteV1, progressEnd, 2, OfxStatus (*)(void*));
+KH_SLOT(OfxProgressSuiteV2, progressStart, 0, OfxStatus (*)(void*, const char*, const char*));
+KH_SLOT(OfxProgressSuiteV2, progressUpdate, 1, OfxStatus (*)(void*, double));
+KH_SLOT(OfxProgressSuiteV2, progressEnd, 2, OfxStatus (*)(void*));
+
+KH_SLOT(OfxTimeLineSuiteV1, getTime, 0, OfxStatus (*)(void*, double*));
+KH_SLOT(OfxTimeLineSuiteV1, gotoTime, 1, OfxStatus (*)(void*, double));
+KH_SLOT(OfxTimeLineSuiteV1, getTimeBounds, 2, OfxStatus (*)(void*, double*, double*));
 #undef KH_SLOT
 
 static_assert(offsetof(OfxRectI, y1) == 4 && offsetof(OfxRectI, x2) == 8 && offsetof(OfxRectI, y2) == 12 &&

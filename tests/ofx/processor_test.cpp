@@ -171,6 +171,22 @@ TEST_F(ProcessorTest, UnknownCpuCountMeansOneCpu) {
     EXPECT_EQ(p->threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+// A host whose suite answers that it lacks threads: every band, on the calling thread.
+TEST_F(ProcessorTest, MultiThreadSuiteWithoutThreadsRunsTheBandsHere) {
+    for (OfxStatus lacking : {kOfxStatErrMissingHostFeature, kOfxStatErrUnsupported, kOfxStatErrUnknown}) {
+        SCOPED_TRACE(OFX::statusName(lacking));
+        fake::host().cpus = 16;
+        fake::host().multiThreadStatus = lacking;
+        auto p = processor(bounds);
+        EXPECT_NO_THROW(p->process());
+        fake::host().multiThreadStatus = kOfxStatOK;
+        EXPECT_EQ(fake::host().lastThreadCount, 16u);
+        EXPECT_EQ(p->bands.size(), 16u);
+        EXPECT_EQ(p->rows.size(), 1080u);
+        EXPECT_EQ(p->threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+}
+
 TEST_F(ProcessorTest, EmptyOrOutsideWindowsRenderNothing) {
     fake::host().cpus = 4;
     const OfxRectI windows[] = {

@@ -85,6 +85,37 @@ TEST_P(MultiThreadError, FailsTheRenderWithThatStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, MultiThreadError, ::testing::Values(kOfxStatFailed, kOfxStatErrExists));
 
+// A suite that answers that the host lacks threads: the same picture, on the calling
+// thread, every stage on so that the pre-passes run there too.
+class MultiThreadLacking : public ::testing::TestWithParam<OfxStatus> {};
+
+TEST_P(MultiThreadLacking, RendersTheSamePictureOnTheCallingThread) {
+    const OfxRectI bounds{0, 0, 512, 256};
+    std::vector<unsigned char> pixels[2];
+    for (bool lacking : {true, false}) {
+        host::Options options;
+        options.cpus = 16;
+        if (lacking) options.multiThreadError = GetParam();
+        Loaded l = load(options);
+        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+        Image source = picture(bounds);
+        Image output = blank(bounds);
+        l.host->resetTrace();
+        ASSERT_EQ(l.instance->render(request(&source, &output, 3)), kOfxStatOK);
+        const host::Trace t = l.host->trace();
+        EXPECT_FALSE(t.multiThreadCalls.empty());
+        if (lacking) {
+            EXPECT_EQ(t.abortQuestionsOnActionThread, t.abortQuestions);
+        }
+        expectAllReleased(t);
+        pixels[lacking] = output.storage();
+    }
+    EXPECT_TRUE(pixels[0] == pixels[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, MultiThreadLacking,
+                         ::testing::Values(kOfxStatErrMissingHostFeature, kOfxStatErrUnsupported, kOfxStatErrUnknown));
+
 struct Abort {
     const char* name;
     int width, height;

@@ -77,5 +77,23 @@ TEST_F(BundleCopy, RenderFailsWithoutStockDataAndTheNextRenderLoadsIt) {
     for (int y = 0; y < bounds.y2; ++y) ASSERT_EQ(untouchedInRow(output, y), 0) << "row " << y;
 }
 
+// A host without a message suite cannot be told why, but the render still fails
+// with its own status, and the next render with the file in place succeeds.
+TEST_F(BundleCopy, WithoutAMessageSuiteTheRenderStillFailsWithItsOwnStatus) {
+    host::Options options;
+    options.lean.off(host::Feature::MessageSuite);
+    host::Host host(options);
+    std::unique_ptr<host::Plugin> plugin = host.open(bundle_.u8string());
+    std::unique_ptr<host::Instance> instance = plugin->createInstance();
+    instance->setChoice("negativeStock", "Vision3 250D");
+    const OfxRectI bounds{0, 0, 64, 32};
+    Image source = picture(bounds);
+    Image output = blank(bounds);
+    EXPECT_EQ(instance->render(request(&source, &output)), kOfxStatFailed);
+    EXPECT_TRUE(host.messages().empty());
+    fs::copy_file(builtStocks(), stocks());
+    EXPECT_EQ(instance->render(request(&source, &output)), kOfxStatOK);
+}
+
 }  // namespace
 }  // namespace kh::test

@@ -3,7 +3,11 @@
 # its about box through MessageBoxW, exports exactly the two OpenFX entry points
 # and moves no wide vector with an aligned move.
 #
-#   cmake -DOBJDUMP=<objdump for PE files> -DMODULE=<KestrelHue.ofx> -P check_module.cmake
+#   cmake -DOBJDUMP=<objdump for PE files> -DMODULE=<KestrelHue.ofx>
+#         [-DWINDRES=<windres> -DVERSION=<project version>] -P check_module.cmake
+#
+# With windres, the module's version resource is read back too: the product, its
+# version and a description, as Explorer and hosts' plug-in lists show them.
 execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${MODULE}")
@@ -67,3 +71,30 @@ if(aligned)
   message(FATAL_ERROR "${MODULE} moves wide vectors with aligned moves (built without -muse-unaligned-vector-move?):\n${shown}")
 endif()
 message(STATUS "no aligned 32- or 64-byte vector moves to or from memory")
+
+if(NOT WINDRES)
+  return()
+endif()
+execute_process(COMMAND "${WINDRES}" -i "${MODULE}" -O rc OUTPUT_VARIABLE resources RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${WINDRES} could not read the resources of ${MODULE}")
+endif()
+# Four numbers, as many as the version has and 0 for the rest: "2.2" is 2, 2, 0, 0.
+string(REPLACE "." ", " numbers "${VERSION}")
+string(REGEX MATCHALL "," commas "${numbers}")
+list(LENGTH commas n)
+while(n LESS 3)
+  string(APPEND numbers ", 0")
+  math(EXPR n "${n} + 1")
+endwhile()
+foreach(expected "VALUE \"ProductName\", \"KestrelHue\"" "VALUE \"ProductVersion\", \"${VERSION}\""
+                 "VALUE \"FileVersion\", \"${VERSION}\""
+                 "VALUE \"FileDescription\", \"KestrelHue colour-grading effect for OpenFX hosts\""
+                 "VALUE \"CompanyName\", \"The KestrelHue authors\"" "FILEVERSION ${numbers}"
+                 "PRODUCTVERSION ${numbers}")
+  string(REPLACE " " "[ \t]*" pattern "${expected}")
+  if(NOT resources MATCHES "${pattern}")
+    message(FATAL_ERROR "the version resource of ${MODULE} lacks ${expected}:\n${resources}")
+  endif()
+endforeach()
+message(STATUS "version resource: KestrelHue ${VERSION}")

@@ -50,6 +50,21 @@ foreach(folder "C:\\Program Files\\Common Files\\OFX\\Plugins" "/usr/OFX/Plugins
   endif()
 endforeach()
 
+# The licence is the BSD 3-Clause licence of the KestrelHue authors, and the note says so.
+file(READ "${top}/LICENSE.txt" licence)
+foreach(words "BSD 3-Clause License" "Copyright (c) 2026, The KestrelHue authors"
+              "Redistribution and use in source and binary forms, with or without"
+              "Neither the name of the copyright holder nor the names of its")
+  string(FIND "${licence}" "${words}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "LICENSE.txt lacks \"${words}\"")
+  endif()
+endforeach()
+string(FIND "${note}" "the BSD 3-Clause licence" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "INSTALL.txt does not name the BSD 3-Clause licence")
+endif()
+
 # Both platforms load the unpacked bundle, find its Resources and describe the same.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(COMMAND "${LINUX_RENDER}" describe "${bundle}" "${WORK}/linux.txt" RESULT_VARIABLE linux_status)
