@@ -203,6 +203,35 @@ double davinciIntermediateDecode(double v) {
     return std::exp2(v / double(kLogScale) - double(kLogOffset)) - double(kLinOffset);
 }
 
+namespace {
+
+// Distances up to kThreshold stay; beyond, they bend towards kThreshold + k,
+// with k chosen so that the channel's limit maps to 1, the gamut boundary.
+constexpr double kThreshold = 0.8;
+constexpr double kPower = 1.2;
+constexpr Vec3 kLimit = {1.55, 1.1, 1.1};
+
+double compressedDistance(double d, double limit) {
+    const double k =
+        (limit - kThreshold) / std::pow(std::pow((1.0 - kThreshold) / (limit - kThreshold), -kPower) - 1.0, 1.0 / kPower);
+    const double beyond = d - kThreshold;
+    return kThreshold + beyond / std::pow(1.0 + std::pow(beyond / k, kPower), 1.0 / kPower);
+}
+
+}  // namespace
+
+Vec3 drawIntoRec709(const Vec3& rgb) {
+    const double a = std::max({rgb[0], rgb[1], rgb[2]});
+    // NaN fails the test too and comes back as it is.
+    if (!(a > 0.0)) return rgb;
+    Vec3 out = rgb;
+    for (int c = 0; c < 3; ++c) {
+        const double d = (a - rgb[c]) / a;
+        if (d > kThreshold) out[c] = a - compressedDistance(d, kLimit[c]) * a;
+    }
+    return out;
+}
+
 // ---- One negative on one print -------------------------------------------------
 
 FilmModel::FilmModel(const NegativeStock& negative, const PrintStock& print) : negative_(negative), print_(print) {
@@ -314,7 +343,7 @@ Vec3 FilmModel::unscaledOutput(const Vec3& xp, double offsetR, double offsetB) c
     return toRec709(screenXyz(printDensity(xp, offsetR, offsetB)));
 }
 
-Vec3 FilmModel::render(const Vec3& rgb) const {
+Vec3 FilmModel::projected(const Vec3& rgb) const {
     const Vec3 xp = printLogExposure(rgb);
     const Vec3 o = unscaledOutput(xp, offset(0, xp[0]), offset(2, xp[2]));
     return {scale_ * o[0], scale_ * o[1], scale_ * o[2]};
@@ -402,10 +431,11 @@ void FilmModel::calibrate() {
     }
 }
 
+double tableNodeLinear(int i) { return davinciIntermediateDecode(0.85 * (i / double(kTableGrid - 1)) - 0.05); }
+
 void fillTable(const FilmModel& model, float* table, int threads) {
     std::array<double, kTableGrid> linear;
-    for (int i = 0; i < kTableGrid; ++i)
-        linear[size_t(i)] = davinciIntermediateDecode(0.85 * (i / double(kTableGrid - 1)) - 0.05);
+    for (int i = 0; i < kTableGrid; ++i) linear[size_t(i)] = tableNodeLinear(i);
     // Every entry depends on its node alone, so how the blue planes are shared
     // out among threads cannot change a single bit.
     auto planes = [&](int first, int stride) {
