@@ -205,6 +205,38 @@ double davinciIntermediateDecode(double v) {
 
 namespace {
 
+// A power from the basic operations alone, which IEEE-754 rounds alike on every
+// platform. The C libraries of the Linux and the Windows build round pow
+// differently in the last place, and a channel compressed towards 0 magnifies
+// that into another float: both builds must write the same stocks.bin. Within a
+// few units in the last place for the positive, moderate arguments used here.
+constexpr double kLn2Hi = 6.93147180369123816490e-01;  // ln 2 = kLn2Hi + kLn2Lo; n kLn2Hi is exact
+constexpr double kLn2Lo = 1.90821492927058770002e-10;
+
+double basicLog(double x) {
+    int e;
+    double m = std::frexp(x, &e);
+    if (m < 0.70710678118654752) {
+        m *= 2.0;
+        --e;
+    }
+    // ln m = 2 atanh(s), |s| <= 0.172: the odd series to s^23 is below 1e-17.
+    const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
+    double series = 0.0;
+    for (int k = 23; k >= 1; k -= 2) series = series * s2 + 1.0 / k;
+    return e * kLn2Hi + (e * kLn2Lo + 2.0 * s * series);
+}
+
+double basicExp(double z) {
+    const double n = std::nearbyint(z / (kLn2Hi + kLn2Lo));
+    const double r = (z - n * kLn2Hi) - n * kLn2Lo;  // |r| <= 0.35: Taylor to r^20
+    double sum = 1.0;
+    for (int k = 20; k >= 1; --k) sum = 1.0 + sum * r / k;
+    return std::ldexp(sum, int(n));
+}
+
+double basicPow(double x, double y) { return basicExp(y * basicLog(x)); }
+
 // Distances up to kThreshold stay; beyond, they bend towards kThreshold + k,
 // with k chosen so that the channel's limit maps to 1, the gamut boundary.
 constexpr double kThreshold = 0.8;
@@ -212,10 +244,10 @@ constexpr double kPower = 1.2;
 constexpr Vec3 kLimit = {1.55, 1.1, 1.1};
 
 double compressedDistance(double d, double limit) {
-    const double k =
-        (limit - kThreshold) / std::pow(std::pow((1.0 - kThreshold) / (limit - kThreshold), -kPower) - 1.0, 1.0 / kPower);
+    const double k = (limit - kThreshold) /
+                     basicPow(basicPow((1.0 - kThreshold) / (limit - kThreshold), -kPower) - 1.0, 1.0 / kPower);
     const double beyond = d - kThreshold;
-    return kThreshold + beyond / std::pow(1.0 + std::pow(beyond / k, kPower), 1.0 / kPower);
+    return kThreshold + beyond / basicPow(1.0 + basicPow(beyond / k, kPower), 1.0 / kPower);
 }
 
 }  // namespace
@@ -443,7 +475,13 @@ void fillTable(const FilmModel& model, float* table, int threads) {
             float* entry = table + size_t(3 * kTableGrid * kTableGrid) * size_t(bi);
             for (int gi = 0; gi < kTableGrid; ++gi)
                 for (int ri = 0; ri < kTableGrid; ++ri, entry += 3) {
-                    const Vec3 out = model.render({linear[size_t(ri)], linear[size_t(gi)], linear[size_t(bi)]});
+                    // Drawn into Rec.709 from the projected print as floats: the
+                    // platforms' C libraries leave the chain's doubles a few last
+                    // places apart, which rounding to float hides, so the drawing
+                    // starts from the same values on every platform.
+                    Vec3 out = model.projected({linear[size_t(ri)], linear[size_t(gi)], linear[size_t(bi)]});
+                    for (double& v : out) v = double(float(v));
+                    out = drawIntoRec709(out);
                     for (int c = 0; c < 3; ++c) entry[c] = float(out[c]);
                 }
         }

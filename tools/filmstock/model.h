@@ -123,7 +123,7 @@ public:
     // reach colours outside Rec.709, so a channel can be below 0.
     Vec3 projected(const Vec3& rgb) const;
     // The whole chain: scene-linear Rec.709 in, the projected print drawn into
-    // Rec.709 out.
+    // Rec.709 out. A table draws the projected print rounded to float.
     Vec3 render(const Vec3& rgb) const { return drawIntoRec709(projected(rgb)); }
 
 private:
