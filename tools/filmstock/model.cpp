@@ -203,6 +203,67 @@ double davinciIntermediateDecode(double v) {
     return std::exp2(v / double(kLogScale) - double(kLogOffset)) - double(kLinOffset);
 }
 
+namespace {
+
+// A power from the basic operations alone, which IEEE-754 rounds alike on every
+// platform. The C libraries of the Linux and the Windows build round pow
+// differently in the last place, and a channel compressed towards 0 magnifies
+// that into another float: both builds must write the same stocks.bin. Within a
+// few units in the last place for the positive, moderate arguments used here.
+constexpr double kLn2Hi = 6.93147180369123816490e-01;  // ln 2 = kLn2Hi + kLn2Lo; n kLn2Hi is exact
+constexpr double kLn2Lo = 1.90821492927058770002e-10;
+
+double basicLog(double x) {
+    int e;
+    double m = std::frexp(x, &e);
+    if (m < 0.70710678118654752) {
+        m *= 2.0;
+        --e;
+    }
+    // ln m = 2 atanh(s), |s| <= 0.172: the odd series to s^23 is below 1e-17.
+    const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
+    double series = 0.0;
+    for (int k = 23; k >= 1; k -= 2) series = series * s2 + 1.0 / k;
+    return e * kLn2Hi + (e * kLn2Lo + 2.0 * s * series);
+}
+
+double basicExp(double z) {
+    const double n = std::nearbyint(z / (kLn2Hi + kLn2Lo));
+    const double r = (z - n * kLn2Hi) - n * kLn2Lo;  // |r| <= 0.35: Taylor to r^20
+    double sum = 1.0;
+    for (int k = 20; k >= 1; --k) sum = 1.0 + sum * r / k;
+    return std::ldexp(sum, int(n));
+}
+
+double basicPow(double x, double y) { return basicExp(y * basicLog(x)); }
+
+// Distances up to kThreshold stay; beyond, they bend towards kThreshold + k,
+// with k chosen so that the channel's limit maps to 1, the gamut boundary.
+constexpr double kThreshold = 0.8;
+constexpr double kPower = 1.2;
+constexpr Vec3 kLimit = {1.55, 1.1, 1.1};
+
+double compressedDistance(double d, double limit) {
+    const double k = (limit - kThreshold) /
+                     basicPow(basicPow((1.0 - kThreshold) / (limit - kThreshold), -kPower) - 1.0, 1.0 / kPower);
+    const double beyond = d - kThreshold;
+    return kThreshold + beyond / basicPow(1.0 + basicPow(beyond / k, kPower), 1.0 / kPower);
+}
+
+}  // namespace
+
+Vec3 drawIntoRec709(const Vec3& rgb) {
+    const double a = std::max({rgb[0], rgb[1], rgb[2]});
+    // NaN fails the test too and comes back as it is.
+    if (!(a > 0.0)) return rgb;
+    Vec3 out = rgb;
+    for (int c = 0; c < 3; ++c) {
+        const double d = (a - rgb[c]) / a;
+        if (d > kThreshold) out[c] = a - compressedDistance(d, kLimit[c]) * a;
+    }
+    return out;
+}
+
 // ---- One negative on one print -------------------------------------------------
 
 FilmModel::FilmModel(const NegativeStock& negative, const PrintStock& print) : negative_(negative), print_(print) {
@@ -314,7 +375,7 @@ Vec3 FilmModel::unscaledOutput(const Vec3& xp, double offsetR, double offsetB) c
     return toRec709(screenXyz(printDensity(xp, offsetR, offsetB)));
 }
 
-Vec3 FilmModel::render(const Vec3& rgb) const {
+Vec3 FilmModel::projected(const Vec3& rgb) const {
     const Vec3 xp = printLogExposure(rgb);
     const Vec3 o = unscaledOutput(xp, offset(0, xp[0]), offset(2, xp[2]));
     return {scale_ * o[0], scale_ * o[1], scale_ * o[2]};
@@ -402,10 +463,11 @@ void FilmModel::calibrate() {
     }
 }
 
+double tableNodeLinear(int i) { return davinciIntermediateDecode(0.85 * (i / double(kTableGrid - 1)) - 0.05); }
+
 void fillTable(const FilmModel& model, float* table, int threads) {
     std::array<double, kTableGrid> linear;
-    for (int i = 0; i < kTableGrid; ++i)
-        linear[size_t(i)] = davinciIntermediateDecode(0.85 * (i / double(kTableGrid - 1)) - 0.05);
+    for (int i = 0; i < kTableGrid; ++i) linear[size_t(i)] = tableNodeLinear(i);
     // Every entry depends on its node alone, so how the blue planes are shared
     // out among threads cannot change a single bit.
     auto planes = [&](int first, int stride) {
@@ -413,7 +475,13 @@ void fillTable(const FilmModel& model, float* table, int threads) {
             float* entry = table + size_t(3 * kTableGrid * kTableGrid) * size_t(bi);
             for (int gi = 0; gi < kTableGrid; ++gi)
                 for (int ri = 0; ri < kTableGrid; ++ri, entry += 3) {
-                    const Vec3 out = model.render({linear[size_t(ri)], linear[size_t(gi)], linear[size_t(bi)]});
+                    // Drawn into Rec.709 from the projected print as floats: the
+                    // platforms' C libraries leave the chain's doubles a few last
+                    // places apart, which rounding to float hides, so the drawing
+                    // starts from the same values on every platform.
+                    Vec3 out = model.projected({linear[size_t(ri)], linear[size_t(gi)], linear[size_t(bi)]});
+                    for (double& v : out) v = double(float(v));
+                    out = drawIntoRec709(out);
                     for (int c = 0; c < 3; ++c) entry[c] = float(out[c]);
                 }
         }

@@ -1,6 +1,7 @@
-// Spectral model of a camera negative printed on a print stock, projected and
-// seen as linear Rec.709. Double precision throughout; every sum runs over the
-// wavelengths in ascending order, so results are the same on every run.
+// Spectral model of a camera negative printed on a print stock, projected,
+// seen as linear Rec.709 and drawn into it. Double precision throughout; every
+// sum runs over the wavelengths in ascending order, so results are the same on
+// every run.
 #pragma once
 
 #include <array>
@@ -73,6 +74,15 @@ Mat3 bradford(const Vec3& from, const Vec3& to);
 // DaVinci Intermediate log value -> linear, in double.
 double davinciIntermediateDecode(double v);
 
+// Linear Rec.709 drawn into Rec.709. A print's cyans and greens lie outside it,
+// and where a table channel crosses 0 the display encoding's vertical foot shows
+// a hard edge. Each channel's distance from the largest, (max - c) / max, is
+// compressed past 0.8 (the ACES 1.3 reference gamut compression form), so a
+// distance at the channel's limit (1.55 for red, 1.1 for green and blue) lands on
+// the gamut boundary. A channel within 0.8 keeps its value bit for bit, neutrals
+// included; a colour whose largest channel is not above 0 is returned as it is.
+Vec3 drawIntoRec709(const Vec3& rgb);
+
 // ---- One negative on one print -------------------------------------------------
 
 // One grey level of the neutral calibration: the grey 0.18 * 2^stops, its print
@@ -109,8 +119,12 @@ public:
     // The calibrated print offset of channel 0 (R) or 2 (B) at log exposure x; 0 for G.
     double offset(int channel, double x) const;
 
-    // The whole chain: scene-linear Rec.709 in, linear Rec.709 out, mid grey 0.18.
-    Vec3 render(const Vec3& rgb) const;
+    // The projected print as linear Rec.709, mid grey 0.18: the print's dyes
+    // reach colours outside Rec.709, so a channel can be below 0.
+    Vec3 projected(const Vec3& rgb) const;
+    // The whole chain: scene-linear Rec.709 in, the projected print drawn into
+    // Rec.709 out. A table draws the projected print rounded to float.
+    Vec3 render(const Vec3& rgb) const { return drawIntoRec709(projected(rgb)); }
 
 private:
     void calibrate();
@@ -137,6 +151,9 @@ private:
 
 constexpr int kTableGrid = 65;
 constexpr int kTableFloats = 3 * kTableGrid * kTableGrid * kTableGrid;
+
+// The scene-linear value of grid index i (0 to 64) on every axis of a table.
+double tableNodeLinear(int i);
 
 // Fills one 65^3 table (blue index slowest, red fastest, RGB per entry): entry
 // (ri, gi, bi) holds the film's output for the DaVinci Intermediate log values

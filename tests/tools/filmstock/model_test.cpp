@@ -76,7 +76,9 @@ TEST_P(WorkedNumbers, ChainAtMidGreyMatchesStepByStep) {
     EXPECT_NEAR(Dp[1], tablePrint(w.table).aim[1], 1e-12) << "green prints at its aim, unshifted";
     expectNear(model.white(), w.white, 1e-5, "screen white");
     EXPECT_NEAR(model.scale(), w.scale, 1e-4);
-    expectNear(model.render(grey), {0.18, 0.18, 0.18}, 1e-9, "mid grey out");
+    const Vec3 projected = model.projected(grey);
+    expectNear(projected, {0.18, 0.18, 0.18}, 1e-9, "mid grey projected");
+    EXPECT_EQ(model.render(grey), projected) << "drawing into Rec.709 leaves a neutral bit for bit";
 
     const double stops[4] = {-8, -4, 0, 4};
     for (int s = 0; s < 4; ++s) {
@@ -94,6 +96,81 @@ TEST_P(WorkedNumbers, ChainAtMidGreyMatchesStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, WorkedNumbers, ::testing::ValuesIn(kWorked),
                          [](const auto& info) { return "Table" + std::to_string(info.param.table); });
+
+// Colours drawn into Rec.709: distances from the largest channel up to 0.8 keep
+// their channel bit for bit; beyond, red's limit of 1.55 and green's and blue's
+// of 1.1 land on 0. Values worked by hand from the compression form.
+TEST(DrawIntoRec709, CompressesOnlyDistancesPastTheThreshold) {
+    const struct {
+        Vec3 in, out;
+    } cases[] = {
+        {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}},                        // neutral
+        {{1.0, 0.5, 0.25}, {1.0, 0.5, 0.25}},                      // within the threshold
+        {{0.2, 1.0, 1.0}, {0.2, 1.0, 1.0}},                        // red exactly at it
+        {{0.1, 1.0, 0.15}, {0.121941893137, 1.0, 0.152851002023}}, // just past it
+        {{1.0, 0.0, 0.5}, {1.0, 0.0475642306742, 0.5}},            // green at the boundary
+        {{2.0, 0.0, 1.0}, {2.0, 0.0951284613484, 1.0}},            // the same, twice as bright
+        {{-0.1, 0.2, 0.16}, {0.000579633777813, 0.2, 0.16}},       // red 1.5 out
+        {{-0.55, 1.0, 1.0}, {0.0, 1.0, 1.0}},                      // red at its limit
+        {{0.5, 1.0, -0.05}, {0.5, 1.0, 0.0220326185056}},          // blue 1.05 out
+        {{1.0, 0.9, -0.2}, {1.0, 0.9, -0.0358386599176}},          // past blue's limit: still below 0
+        {{-0.1, -0.2, 0.0}, {-0.1, -0.2, 0.0}},                    // nothing above 0
+        {{-0.1, -0.2, -0.3}, {-0.1, -0.2, -0.3}},
+    };
+    for (const auto& c : cases) {
+        const Vec3 out = drawIntoRec709(c.in);
+        const double a = std::max({c.in[0], c.in[1], c.in[2]});
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(::testing::Message() << c.in[0] << " " << c.in[1] << " " << c.in[2] << " channel " << k);
+            if (!(a > 0.0) || (a - c.in[k]) / a <= 0.8) {
+                EXPECT_EQ(out[k], c.in[k]);
+            } else {
+                EXPECT_NEAR(out[k], c.out[k], 1e-11);
+            }
+        }
+    }
+    const Vec3 nan = drawIntoRec709({NAN, 0.5, 0.5});
+    EXPECT_TRUE(std::isnan(nan[0]));
+
+    // The compressed distance rises with the distance and stays below 1 up to
+    // each limit, so colours keep their order and end inside Rec.709.
+    for (int channel : {0, 1}) {
+        const double limit = channel == 0 ? 1.55 : 1.1;
+        double last = -1.0;
+        for (double d = 0.0; d <= limit; d += 1e-3) {
+            Vec3 in = {1.0, 1.0, 1.0};
+            in[size_t(channel)] = 1.0 - d;
+            const double out = drawIntoRec709(in)[size_t(channel)];
+            EXPECT_GT(out, -1e-12) << "channel " << channel << " distance " << d;
+            if (d > 0.0) {
+                EXPECT_LT(out, last) << "channel " << channel << " distance " << d;
+            }
+            last = out;
+        }
+    }
+}
+
+// Over the grid of every table, the colours beyond Rec.709 are drawn inside it
+// and the rest keep their projected values bit for bit.
+TEST(DrawIntoRec709, TablesEndInsideRec709AndKeepTheRest) {
+    for (int table = 0; table < kTables; ++table) {
+        const FilmModel model(tableNegative(table), tablePrint(table));
+        for (int bi = 0; bi < kTableGrid; bi += 4)
+            for (int gi = 0; gi < kTableGrid; gi += 4)
+                for (int ri = 0; ri < kTableGrid; ri += 4) {
+                    const Vec3 p = model.projected({tableNodeLinear(ri), tableNodeLinear(gi), tableNodeLinear(bi)});
+                    const Vec3 out = drawIntoRec709(p);
+                    const double a = std::max({p[0], p[1], p[2]});
+                    ASSERT_GT(a, 0.0) << "table " << table;
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_GE(out[c], 0.0) << "table " << table << " node " << ri << " " << gi << " " << bi;
+                        if ((a - p[c]) / a <= 0.8) {
+                            EXPECT_EQ(out[c], p[c]) << "table " << table;
+                        }
+                    }
+                }
+    }
+}
 
 // Every calibrated grey level comes out neutral, over the whole 27-stop range,
 // with offsets well inside the solver's +-1 clip.
