@@ -26,7 +26,7 @@ std::string firstLine(const std::string& text) {
 // The first reading error of every pixel of `in`, "" when it reads whole. A
 // band at a time: a check must not cost a frame's memory.
 std::string readsWhole(ImageInput& in, const ImageSpec& header) {
-    constexpr int kBand = 64;
+    constexpr int kBand = 256;
     const int height = header.tile_width > 0 ? header.height : std::min(header.height, kBand);
     std::vector<float> rows(static_cast<size_t>(header.width) * static_cast<size_t>(height) *
                             static_cast<size_t>(header.nchannels));
