@@ -139,7 +139,7 @@ EOF
 munged --socket="$socket" --key-file="$dir/munge.key" --pid-file="$dir/munged.pid" \
   --log-file="$dir/munged.log" --seed-file="$dir/munged.seed" --force
 slurmctld -f "$conf"
-slurmd -f "$conf"
+slurmd -f "$conf" -N "$host"
 
 export SLURM_CONF="$conf"
 for _ in $(seq 300); do
