@@ -71,8 +71,8 @@ Options:
                        does and print a summary (status 1 if any is missing)
   --progress json      one JSON line a frame on standard output, with "frame",
                        "file", "seconds" and "status" (done, skipped, complete,
-                       missing, failed or interrupted; "reason" for the last
-                       three), instead of the bar or lines on standard error
+                       missing, failed or interrupted; "reason" with missing
+                       and failed), instead of the bar or lines on stderr
   --threads N          CPUs the host offers the plug-in, and the threads
                        pictures are read and written on (default: all)
   --display NAME       viewer transform applied AFTER the effect, as a host

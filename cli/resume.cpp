@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "cli/image_io.h"
@@ -24,23 +25,29 @@ std::string firstLine(const std::string& text) {
 }
 
 // The first reading error of every pixel of `in`, "" when it reads whole. A
-// band at a time: a check must not cost a frame's memory.
+// band at a time, so that a check costs a band's memory, not a frame's; tiled
+// files (from other programs: ours are scanline files) by whole rows of tiles,
+// as the reader takes them.
 std::string readsWhole(ImageInput& in, const ImageSpec& header) {
-    constexpr int kBand = 256;
-    const int height = header.tile_width > 0 ? header.height : std::min(header.height, kBand);
-    std::vector<float> rows(static_cast<size_t>(header.width) * static_cast<size_t>(height) *
-                            static_cast<size_t>(header.nchannels));
-    if (header.tile_width > 0) {
-        if (!in.read_image(0, 0, 0, header.nchannels, TypeDesc::FLOAT, rows.data()) || in.has_error())
-            return firstLine(in.geterror());
-        return "";
+    const bool tiled = header.tile_width > 0;
+    if (tiled && header.tile_height <= 0) return "tiles of no height";
+    const int step = tiled ? header.tile_height : 1;
+    const int band = std::min(header.height, std::max(1, 256 / step) * step);
+    std::vector<float> rows;
+    try {
+        rows.resize(static_cast<size_t>(header.width) * static_cast<size_t>(band) *
+                    static_cast<size_t>(header.nchannels));
+    } catch (const std::bad_alloc&) {
+        return "too large to read back";
     }
-    for (int y = 0; y < header.height; y += kBand) {
-        const int end = std::min(header.height, y + kBand);
-        if (!in.read_scanlines(0, 0, header.y + y, header.y + end, header.z, 0, header.nchannels, TypeDesc::FLOAT,
-                               rows.data()) ||
-            in.has_error())
-            return firstLine(in.geterror());
+    for (int y = 0; y < header.height; y += band) {
+        const int first = header.y + y, end = header.y + std::min(header.height, y + band);
+        const bool ok = tiled ? in.read_tiles(0, 0, header.x, header.x + header.width, first, end, header.z,
+                                              header.z + std::max(1, header.depth), 0, header.nchannels,
+                                              TypeDesc::FLOAT, rows.data())
+                              : in.read_scanlines(0, 0, first, end, header.z, 0, header.nchannels, TypeDesc::FLOAT,
+                                                  rows.data());
+        if (!ok || in.has_error()) return firstLine(in.geterror());
     }
     return "";
 }
@@ -70,7 +77,8 @@ std::string whyRender(const std::string& output, const std::string& input, const
     auto in = ImageInput::open(output);
     if (!in) return "damaged: " + firstLine(OIIO::geterror());
     const ImageSpec header = in->spec();
-    if (header.width != width || header.height != height || header.depth > 1)
+    if (header.depth > 1) return "is a volume of depth " + std::to_string(header.depth);
+    if (header.width != width || header.height != height)
         return "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + ", not " +
                std::to_string(width) + " x " + std::to_string(height);
     if (header.nchannels != channels)

@@ -238,6 +238,25 @@ TEST_F(FarmCli, SkipExistingRendersWhatIsMissingDamagedOrOutdated) {
     EXPECT_TRUE(hidden().empty());
 }
 
+// Other programs write tiled files, whose pixels a reader takes by tiles only.
+TEST_F(FarmCli, ATiledOutputIsReadBackByItsTiles) {
+    const std::string in = picture("in.exr", 200, 90, 3).string();
+    ASSERT_EQ(run({in, path("out.%04d.exr").string(), "--frames", "1-2"}).status, 0);
+    for (const char* frame : {"out.0001.exr", "out.0002.exr"}) {
+        OIIO::ImageBuf rendered(path(frame).string());
+        ASSERT_TRUE(rendered.read(0, 0, true));
+        rendered.set_write_tiles(64, 48);
+        ASSERT_TRUE(rendered.write(path("tiled.exr").string()));
+        fs::rename(path("tiled.exr"), path(frame));
+    }
+    fs::resize_file(path("out.0002.exr"), fs::file_size(path("out.0002.exr")) * 2 / 3);
+    const Task check = run({in, path("out.%04d.exr").string(), "--frames", "1-2", "--check-existing", "--progress",
+                            "json"});
+    EXPECT_EQ(check.status, 1) << check.err;
+    const std::map<int, std::string> judged{{1, "complete"}, {2, "missing"}};
+    EXPECT_EQ(check.statuses(), judged) << check.out;
+}
+
 TEST_F(FarmCli, AFailedFrameIsNamedInTheLastLine) {
     picture("in.0001.exr", 16, 8, 3);
     picture("in.0002.exr", 16, 8, 3);
