@@ -47,10 +47,11 @@ done
 
 # The command line is checked here, before a job is queued: the last of a
 # billion slices of any range is empty, so this reads and writes nothing.
-if ! complaint=$("$render" "${args[@]}" --chunk 1000000000/1000000000 --check-existing 2>&1 >/dev/null); then
+complaint=$("$render" "${args[@]}" --chunk 1000000000/1000000000 --check-existing 2>&1 >/dev/null) || {
+  status=$?
   echo "$complaint" >&2
-  exit 2
-fi
+  exit "$status"
+}
 
 # Each job's command line, read by bash on the node.
 job="$(printf '%q' "$render") --threads \"\$SLURM_CPUS_PER_TASK\" $(printf '%q ' "${args[@]}")"
