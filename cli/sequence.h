@@ -41,8 +41,8 @@ struct Chunk {
 Chunk parseChunk(const std::string& text);
 std::vector<int> chunkOf(const std::vector<int>& frames, Chunk chunk);
 
-// A frame list as --frames takes it back: runs of an even step joined by commas
-// ("1-8, 12, 20-40x4").
+// A frame list for people: each run of an even step in --frames' notation, the
+// runs joined by commas ("1-8, 12, 20-40x4").
 std::string describeFrames(const std::vector<int>& frames);
 
 }  // namespace kh::cli
