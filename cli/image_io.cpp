@@ -62,6 +62,11 @@ Alpha parseAlpha(const std::string& name) {
     throw std::invalid_argument("unknown alpha \"" + name + "\" (straight, premultiplied)");
 }
 
+int alphaChannel(int channels, int named) {
+    // Two channels are grey and alpha only where the file says so; else red and green.
+    return named >= 0 && named < channels ? named : channels >= 4 ? channels - 1 : -1;
+}
+
 void checkPictureSize(const std::string& what, int64_t width, int64_t height, uint64_t maxPixels) {
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (pixels > maxPixels)
@@ -141,10 +146,7 @@ Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixel
         throw std::runtime_error("\"" + path + "\" is a volume of depth " + std::to_string(layout.depth) +
                                  "; only flat pictures are read");
     checkPictureSize("\"" + path + "\"", layout.width, layout.height, maxPixels);
-    // Two channels are grey and alpha only where the file says so; else red and green.
-    const int alpha = layout.alpha_channel >= 0 && layout.alpha_channel < n ? layout.alpha_channel
-                      : n >= 4                                             ? n - 1
-                                                                           : -1;
+    const int alpha = alphaChannel(n, layout.alpha_channel);
     std::optional<Picture> allocated;
     try {
         allocated.emplace(layout.width, layout.height, alpha >= 0 ? 4 : 3);
@@ -308,6 +310,11 @@ std::string checkWritten(const fs::path& file) {
 }
 
 }  // namespace
+
+int channelsWritten(const std::string& path, bool alpha) {
+    auto out = ImageOutput::create(path);
+    return alpha && out && out->supports("alpha") ? 4 : 3;
+}
 
 void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop) {
     writePicture(path, picture, [&picture](int y, int) { return picture.row(y); }, stop);

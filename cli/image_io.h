@@ -66,6 +66,14 @@ constexpr uint64_t kMaxPixelsDefault = 160'000'000;
 // Throws std::runtime_error with the file name and the reason.
 Picture readPicture(const std::string& path, Alpha alpha = Alpha::File, uint64_t maxPixels = kMaxPixelsDefault);
 
+// Which channel of a file with `channels` channels, whose header names channel
+// `named` its alpha (-1 for none), readPicture takes as alpha: -1 for none.
+int alphaChannel(int channels, int named);
+
+// The channels writePicture gives a file of `path`'s format: 4 for a picture
+// with alpha where the format holds alpha, else 3.
+int channelsWritten(const std::string& path, bool alpha);
+
 // Throws std::runtime_error naming `what` when width x height is above `maxPixels`.
 void checkPictureSize(const std::string& what, int64_t width, int64_t height, uint64_t maxPixels);
 

@@ -20,6 +20,7 @@
 #include "cli/image_io.h"
 #include "cli/progress.h"
 #include "cli/render.h"
+#include "cli/resume.h"
 #include "cli/sequence.h"
 #include "cli/values.h"
 
@@ -59,7 +60,19 @@ Options:
   --frame N            render a single picture at time N (default 0)
   --frames A-B         render frames A to B; INPUT and OUTPUT may hold a frame
                        field such as in.%04d.exr (each frame at its own time,
-                       so grain and dust move)
+                       so grain and dust move). A-BxS: every S-th frame from A
+  --chunk K/N          with --frames: only the K-th of N contiguous slices of
+                       those frames (1-based; slices differ by one frame at
+                       most, the longer first), as array task K of N on a farm
+  --skip-existing      leave a frame whose output is there, reads back whole
+                       with the expected size and channels, and is newer than
+                       the input and every preset; render the others
+  --check-existing     render nothing: judge every output as --skip-existing
+                       does and print a summary (status 1 if any is missing)
+  --progress json      one JSON line a frame on standard output, with "frame",
+                       "file", "seconds" and "status" (done, skipped, complete,
+                       missing, failed or interrupted; "reason" with missing
+                       and failed), instead of the bar or lines on stderr
   --threads N          CPUs the host offers the plug-in, and the threads
                        pictures are read and written on (default: all)
   --display NAME       viewer transform applied AFTER the effect, as a host
@@ -89,8 +102,10 @@ Options:
   --bundle PATH        the KestrelHue.ofx.bundle to load
   --help               this text
 
-Exit status: 0 done, 1 failure, 2 bad command line or parameter value (nothing
-written), 130 interrupted (Ctrl-C; no half-written file is left).
+Exit status: 0 every frame done (or skipped); 1 a failure (the last line names
+the frame), or with --check-existing a frame missing; 2 bad command line or
+parameter value (nothing written); 130 interrupted (Ctrl-C, or SIGTERM as a
+scheduler sends it; no half-written or temporary file is left).
 )";
 
 // A value to set, and where it came from for messages ("look.txt:3: "; "" for --set).
@@ -101,8 +116,12 @@ struct Setting {
 struct Command {
     std::string input, output;
     std::vector<Setting> settings;  // in command-line order
-    std::vector<int> frames = {0};
+    std::vector<int> frames = {0};  // this task's, --chunk applied
     bool framesGiven = false;
+    bool sequence = false;  // more than one frame in --frames, whatever --chunk keeps
+    std::optional<Chunk> chunk;
+    bool skipExisting = false, checkExisting = false, jsonProgress = false;
+    std::vector<std::string> presets;  // an output older than one of them is outdated
     std::optional<unsigned> threads;
     Display display = Display::None;
     Alpha alpha = Alpha::File;
@@ -145,6 +164,7 @@ Command parseCommand(int argc, char** argv) {
                 cmd.settings.push_back({std::move(name), std::move(value), ""});
             } else if (arg == "--preset") {
                 const std::string file = next();
+                cmd.presets.push_back(file);
                 std::vector<int> lines;
                 auto values = readPresetFile(file, &lines);
                 for (size_t k = 0; k < values.size(); ++k)
@@ -156,6 +176,16 @@ Command parseCommand(int argc, char** argv) {
             } else if (arg == "--frames") {
                 cmd.frames = parseFrameRange(next());
                 cmd.framesGiven = true;
+            } else if (arg == "--chunk") {
+                cmd.chunk = parseChunk(next());
+            } else if (arg == "--skip-existing") {
+                cmd.skipExisting = true;
+            } else if (arg == "--check-existing") {
+                cmd.checkExisting = true;
+            } else if (arg == "--progress") {
+                const std::string style = next();
+                if (style != "json") throw UsageError("--progress expects json, got \"" + style + "\"");
+                cmd.jsonProgress = true;
             } else if (arg == "--threads") {
                 cmd.threads = static_cast<unsigned>(parseCount(arg, next(), 1, 1024));
             } else if (arg == "--display") {
@@ -186,6 +216,11 @@ Command parseCommand(int argc, char** argv) {
         }
     }
     if (cmd.help || cmd.list) return cmd;
+    if (cmd.chunk && !cmd.framesGiven) throw UsageError("--chunk slices the frames of --frames A-B: give --frames");
+    if ((cmd.chunk || cmd.skipExisting || cmd.checkExisting) && (!cmd.bakeCube.empty() || !cmd.contactSheet.empty()))
+        throw UsageError("--chunk, --skip-existing and --check-existing go with frames, not --bake-cube or --contact-sheet");
+    cmd.sequence = cmd.frames.size() > 1;
+    if (cmd.chunk) cmd.frames = chunkOf(cmd.frames, *cmd.chunk);
     if (cmd.bakeCube.empty() && (cmd.cubeSize || cmd.strict))
         throw UsageError("--cube-size and --strict go with --bake-cube");
     if (!cmd.bakeCube.empty()) {
@@ -244,7 +279,7 @@ int run(const Command& cmd, const char* argv0) {
         }
     };
     const FramePattern input = pattern(cmd.input), output = pattern(cmd.output);
-    if (cmd.frames.size() > 1 && !output.isSequence())
+    if (cmd.sequence && !output.isSequence())
         throw UsageError("rendering several frames needs a frame field in OUTPUT, such as out.%04d.exr");
     for (int frame : cmd.frames)
         if (samePath(input.at(frame), output.at(frame)))
@@ -259,42 +294,77 @@ int run(const Command& cmd, const char* argv0) {
         return 0;
     }
 
-    Progress progress(cmd.frames.size(), isatty(STDERR_FILENO) != 0, std::cerr);
+    const Progress::Style style = cmd.jsonProgress                ? Progress::Style::Json
+                                  : isatty(STDERR_FILENO) != 0 ? Progress::Style::Bar
+                                                               : Progress::Style::Lines;
+    Progress progress(cmd.frames.size(), style, std::cerr, std::cout);
     // A still rendered as several frames is read once and kept; otherwise each
     // source is let go once its frame is written. The rendered frame is made band
     // by band as the writer takes it, so that the source and a band are all that
     // is held, not two frames.
     const bool keepStill = !input.isSequence() && cmd.frames.size() > 1;
     std::optional<Picture> still;
+    std::vector<int> missing;
     for (int frame : cmd.frames) {
-        Picture read;
-        if (keepStill && !still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
-        if (!keepStill) read = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
-        const Picture& source = keepStill ? *still : read;
-        try {
-            if (!renderer.passesThrough(source, frame)) {
-                StreamedRender rendered(renderer, source, frame, cmd.display);
-                writePicture(output.at(frame), rendered.layout(),
-                             [&rendered](int y, int count) { return rendered.rows(y, count); }, &interrupted);
-            } else if (cmd.display == Display::None) {
-                writePicture(output.at(frame), source, &interrupted);
-            } else {
-                // The viewer transform must leave the kept still alone.
-                Picture shown = keepStill ? *still : std::move(read);
-                applyDisplay(shown, cmd.display);
-                writePicture(output.at(frame), shown, &interrupted);
-            }
-        } catch (const Interrupted&) {
-            progress.interrupted();  // the render stops within the write
-            throw;
-        }
+        const std::string file = output.at(frame);
         if (interrupted) {
             progress.interrupted();
             return kExitInterrupted;
         }
-        progress.frameDone(frame, output.at(frame));
+        if (cmd.skipExisting || cmd.checkExisting) {
+            const std::string why = whyRender(file, input.at(frame), cmd.presets);
+            if (why.empty()) {
+                progress.frame(frame, file, cmd.checkExisting ? Progress::Outcome::Complete : Progress::Outcome::Skipped);
+                continue;
+            }
+            if (cmd.checkExisting) {
+                missing.push_back(frame);
+                progress.frame(frame, file, Progress::Outcome::Missing, why);
+                continue;
+            }
+        }
+        try {
+            Picture read;
+            if (keepStill && !still) still = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
+            if (!keepStill) read = readPicture(input.at(frame), cmd.alpha, cmd.maxPixels);
+            const Picture& source = keepStill ? *still : read;
+            if (!renderer.passesThrough(source, frame)) {
+                StreamedRender rendered(renderer, source, frame, cmd.display);
+                writePicture(file, rendered.layout(),
+                             [&rendered](int y, int count) { return rendered.rows(y, count); }, &interrupted);
+            } else if (cmd.display == Display::None) {
+                writePicture(file, source, &interrupted);
+            } else {
+                // The viewer transform must leave the kept still alone.
+                Picture shown = keepStill ? *still : std::move(read);
+                applyDisplay(shown, cmd.display);
+                writePicture(file, shown, &interrupted);
+            }
+        } catch (const std::exception& e) {
+            // The render stops within the write when interrupted.
+            if (interrupted || dynamic_cast<const Interrupted*>(&e)) {
+                progress.frame(frame, file, Progress::Outcome::Interrupted);
+                progress.interrupted();
+                throw;
+            }
+            progress.frame(frame, file, Progress::Outcome::Failed, e.what());
+            if (!cmd.framesGiven) throw;
+            throw std::runtime_error("frame " + std::to_string(frame) + ": " + e.what());
+        }
+        // A frame written whole is done even if an interrupt came meanwhile: the next one is not begun.
+        progress.frame(frame, file, Progress::Outcome::Done);
     }
     progress.finish();
+    if (cmd.checkExisting) {
+        const std::string of = std::to_string(cmd.frames.size());
+        if (!missing.empty()) {
+            std::cerr << "kestrelhue-render: " << missing.size() << " of " << of
+                      << " frames missing or outdated: " << describeFrames(missing) << "\n";
+            return kExitFailure;
+        }
+        std::cerr << of << " of " << of << " frames complete" << (cmd.frames.empty() ? "" : ": ")
+                  << describeFrames(cmd.frames) << "\n";
+    }
     return 0;
 }
 

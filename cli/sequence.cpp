@@ -61,17 +61,60 @@ bool parseInt(const std::string& s, int& out) {
 }  // namespace
 
 std::vector<int> parseFrameRange(const std::string& text) {
-    int first = 0, last = 0;
+    const std::invalid_argument bad("invalid frame range \"" + text + "\" (use N, A-B or A-BxS)");
+    int first = 0, last = 0, step = 1;
+    const size_t x = text.find('x');
+    const std::string range = text.substr(0, x);
     // The separator is the first '-' that is not a leading sign.
-    const size_t dash = text.find('-', 1);
+    const size_t dash = range.find('-', 1);
     const bool ok = dash == std::string::npos
-                        ? parseInt(text, first) && (last = first, true)
-                        : parseInt(text.substr(0, dash), first) && parseInt(text.substr(dash + 1), last);
-    if (!ok || last < first) throw std::invalid_argument("invalid frame range \"" + text + "\" (use N or A-B)");
-    if (static_cast<long long>(last) - first >= 1000000) throw std::invalid_argument("frame range too long: " + text);
+                        ? x == std::string::npos && parseInt(range, first) && (last = first, true)
+                        : parseInt(range.substr(0, dash), first) && parseInt(range.substr(dash + 1), last);
+    if (!ok || last < first) throw bad;
+    if (x != std::string::npos && (!parseInt(text.substr(x + 1), step) || step < 1)) throw bad;
+    const long long count = (static_cast<long long>(last) - first) / step + 1;
+    if (count > 1000000) throw std::invalid_argument("frame range too long: " + text);
     std::vector<int> frames;
-    for (int f = first; f <= last; ++f) frames.push_back(f);
+    frames.reserve(static_cast<size_t>(count));
+    for (long long f = first; f <= last; f += step) frames.push_back(static_cast<int>(f));
     return frames;
+}
+
+Chunk parseChunk(const std::string& text) {
+    const size_t slash = text.find('/');
+    Chunk c;
+    // Signs are no part of a task number: "+1/4" and "-1/4" are refused with the rest.
+    const bool digits = !text.empty() && (text[0] >= '0' && text[0] <= '9') && slash != std::string::npos &&
+                        slash + 1 < text.size() && text[slash + 1] >= '0' && text[slash + 1] <= '9';
+    if (!digits || !parseInt(text.substr(0, slash), c.index) || !parseInt(text.substr(slash + 1), c.count) ||
+        c.index < 1 || c.index > c.count)
+        throw std::invalid_argument("invalid chunk \"" + text + "\" (use K/N with 1 <= K <= N)");
+    return c;
+}
+
+std::vector<int> chunkOf(const std::vector<int>& frames, Chunk chunk) {
+    const size_t n = static_cast<size_t>(chunk.count), k = static_cast<size_t>(chunk.index) - 1;
+    const size_t base = frames.size() / n, longer = frames.size() % n;
+    const size_t begin = k * base + std::min(k, longer);
+    const size_t size = base + (k < longer ? 1 : 0);
+    return std::vector<int>(frames.begin() + static_cast<std::ptrdiff_t>(begin),
+                            frames.begin() + static_cast<std::ptrdiff_t>(begin + size));
+}
+
+std::string describeFrames(const std::vector<int>& frames) {
+    std::string text;
+    for (size_t i = 0; i < frames.size();) {
+        size_t end = i + 1;
+        const long long step = end < frames.size() ? static_cast<long long>(frames[end]) - frames[i] : 0;
+        while (end < frames.size() && static_cast<long long>(frames[end]) - frames[end - 1] == step) ++end;
+        // Two frames a step apart are a range; two further apart read better alone.
+        if (step <= 0 || (end - i < 3 && step != 1)) end = i + 1;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(frames[i]);
+        if (end - i > 1) text += "-" + std::to_string(frames[end - 1]) + (step > 1 ? "x" + std::to_string(step) : "");
+        i = end;
+    }
+    return text;
 }
 
 }  // namespace kh::cli

@@ -12,6 +12,7 @@ packages=(
   libxsimd-dev
   mingw-w64 wine wine64
   fonts-dejavu-core
+  slurm-wlm munge   # the farm script's test runs a Slurm cluster of this machine alone
 )
 for arg in "$@"; do
   case "$arg" in
