@@ -1,5 +1,6 @@
 #include "kernel/motion.h"
 
+#include "kernel/grade.h"
 #include "kernel/options.h"
 #include "kernel/sampling.h"
 
@@ -68,7 +69,7 @@ float kh_motion_noise(int32_t frame, float speed, float seed, uint32_t stream) {
 }
 
 bool kh_weave_runs(const KHParams& p) {
-    if (p.bypass != 0 || p.master <= 0.0f) return false;
+    if (kh_passes_through(p)) return false;
     return p.weave > 0.0f && (p.view == kViewNormal || p.view == kViewSplitBeforeAfter);
 }
 
