@@ -97,9 +97,11 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     if (writesPixels && kh_reads_stocks(processor.params)) processor.stocks = loadStocks();
 
     // The source pixels the chain grades: the window's, or with the weave the film
-    // pixels the window's taps read.
+    // pixels the window's taps read. A window that leaves the bounds renders nothing.
     OfxRectI graded = window;
-    if (processor.weave.moves && writesPixels && width > 0 && height > 0) {
+    const bool inside = window.x1 >= bounds.x1 && window.y1 >= bounds.y1 && window.x2 <= bounds.x2 &&
+                        window.y2 <= bounds.y2;
+    if (processor.weave.moves && writesPixels && inside) {
         int32_t first = 0, count = 0;
         kh_weave_reach(processor.weave.x, window.x1 - bounds.x1, window.x2 - window.x1, processor.width, first, count);
         graded.x1 = bounds.x1 + first;
