@@ -56,19 +56,25 @@ std::vector<LeftOutStage> leftOutStages(const Renderer& renderer) {
                         number(renderer, "bloom") > 0.0 || number(renderer, "halation") > 0.0;
     if (lensOn && !greyRamp) stages.push_back({"lens light", neighbours});
     if (number(renderer, "glowOpacity") > 0.0 && !greyRamp) stages.push_back({"glow", neighbours});
+    // Before the masks are measured, so it reaches the mattes too.
+    if (number(renderer, "flicker") > 0.0) stages.push_back({"flicker", "it depends on the frame"});
     if (matte) return stages;
     if (number(renderer, "vignette") > 0.0 || lens == kLensWarmVintage)
         stages.push_back({"vignette", "it depends on the position in the frame"});
     if (number(renderer, "grain") > 0.0) stages.push_back({"grain", "it depends on the position and the frame"});
     if (number(renderer, "dustAmount") > 0.0 && number(renderer, "dustOpacity") > 0.0)
         stages.push_back({"dust", "it depends on the position and the frame"});
+    // The weave moves only the picture views' picture.
+    if (number(renderer, "weave") > 0.0 && (view == kViewNormal || view == kViewSplitBeforeAfter))
+        stages.push_back({"weave", "it moves the picture from frame to frame"});
     return stages;
 }
 
 void switchOffLeftOut(Renderer& renderer) {
     // "lens" also carries the vignette of "Warm Vintage"; "Neutral" drops both.
     for (const char* name :
-         {"view", "lens", "diffusion", "bloom", "halation", "glowOpacity", "vignette", "grain", "dustAmount"})
+         {"view", "lens", "diffusion", "bloom", "halation", "glowOpacity", "flicker", "vignette", "grain", "dustAmount",
+          "weave"})
         renderer.set(name, "0");
 }
 

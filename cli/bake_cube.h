@@ -22,7 +22,8 @@ constexpr int kCubeSizeDefault = 65;
 // A stage a LUT cannot hold, because it reads the pixel's position, the frame
 // or the neighbours, or because it is a diagnostic view rather than a grade.
 struct LeftOutStage {
-    std::string name;    // "lens light", "glow", "vignette", "grain", "dust", "diagnostic view \"...\""
+    std::string name;    // "lens light", "glow", "flicker", "vignette", "grain", "dust", "weave",
+                         // "diagnostic view \"...\""
     std::string reason;  // why a LUT cannot hold it
 };
 

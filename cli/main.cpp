@@ -60,7 +60,8 @@ Options:
   --frame N            render a single picture at time N (default 0)
   --frames A-B         render frames A to B; INPUT and OUTPUT may hold a frame
                        field such as in.%04d.exr (each frame at its own time,
-                       so grain and dust move). A-BxS: every S-th frame from A
+                       so grain, dust, weave and flicker move).
+                       A-BxS: every S-th frame from A
   --chunk K/N          with --frames: only the K-th of N contiguous slices of
                        those frames (1-based; slices differ by one frame at
                        most, the longer first), as array task K of N on a farm
@@ -90,10 +91,11 @@ Options:
                        pixels, from its header before any memory is taken
                        (default 160000000: a 16K frame fits; 32 bytes a pixel)
   --bake-cube FILE     write the grade's colour part as a .cube 3-D LUT instead
-                       of a picture. Lens light, glow, vignette, grain, dust
-                       and the diagnostic views cannot live in a LUT: they are
-                       left out, each one the settings have on named on
-                       standard error. Not for "Linear Rec.709" input.
+                       of a picture. Lens light, glow, flicker, vignette,
+                       grain, dust, weave and the diagnostic views cannot live
+                       in a LUT: they are left out, each one the settings have
+                       on named on standard error. Not for "Linear Rec.709"
+                       input.
   --cube-size N        lattice points per axis, 17 to 129 (default 65)
   --strict             with --bake-cube: a stage left out is an error
   --list               print the parameter page: groups in order, each

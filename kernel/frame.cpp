@@ -38,17 +38,18 @@ bool workingIdle(const KHParams& p) {
 
 bool linearIdle(const KHParams& p) {
     return workingIdle(p) && !(kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) ||
-                               kh_exposure_runs(p) || kh_white_balance_runs(p) || kh_contrast_runs(p) ||
-                               kh_linear_colour_runs(p));
+                               kh_flicker_runs(p) || kh_exposure_runs(p) || kh_white_balance_runs(p) ||
+                               kh_contrast_runs(p) || kh_linear_colour_runs(p) || kh_printer_lights_runs(p));
 }
 
 // The per-channel constant gains of the linear stages, or false when some linear
 // stage does more than scale each channel by a constant and one common gain.
 bool channelGains(const KHParams& p, float gain[3]) {
     if (!(p.space == kSpaceRec709Gamma24) || kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) ||
-        kh_exposure_zones(p))
+        kh_exposure_zones(p) || kh_flicker_runs(p))
         return false;
-    const KHRgb<float> k = kh_linear_colour(kh_white_balance(kh_exposure(float3{1.0f, 1.0f, 1.0f}, p), p), p);
+    const KHRgb<float> k =
+        kh_printer_lights(kh_linear_colour(kh_white_balance(kh_exposure(float3{1.0f, 1.0f, 1.0f}, p), p), p), p);
     gain[0] = k.x;
     gain[1] = k.y;
     gain[2] = k.z;

@@ -66,6 +66,9 @@ struct KHFrame {
     const float* stocks;   // the film-stock block, or null
     int32_t width, height;
     int32_t frame;
+    // Where the weave has put the picture in the frame, in pixels (0 unweaved):
+    // the vignette belongs to the lens, so it is measured where each pixel lands.
+    float weaveX = 0.0f, weaveY = 0.0f;
 };
 
 // Decodes row y of the source from `space` into `row`: width pixels of four

@@ -16,6 +16,7 @@
 #include "kernel/stages/05_white_balance.h"
 #include "kernel/stages/06_contrast.h"
 #include "kernel/stages/07_linear_colour.h"
+#include "kernel/stages/08_printer_lights.h"
 #include "kernel/stages/09_masks.h"
 #include "kernel/stages/10_matte_view.h"
 #include "kernel/stages/11_looks.h"
@@ -41,12 +42,15 @@ inline bool kh_passes_through(const KHParams& p) {
 }
 
 // True when the picture changes with the frame number alone: grain is drawn
-// anew every frame, and dust drifts unless its motion is 0. Caching hosts hold
-// a frame that does not say so.
+// anew every frame, dust drifts unless its motion is 0, the picture weaves and
+// the exposure flickers. Caching hosts hold a frame that does not say so.
 inline bool kh_depends_on_frame(const KHParams& p) {
-    if (kh_passes_through(p) || kh_is_matte_view(p)) return false;
+    if (kh_passes_through(p)) return false;
+    // The flicker comes before the masks are measured, so a matte may breathe too.
+    if (kh_flicker_runs(p)) return true;
+    if (kh_is_matte_view(p)) return false;
     const bool dustMoves = kh_dust_runs(p) && (p.dustSpeed > 0.0f || p.dustSpeed < 0.0f);
-    return kh_grain_runs(p) || dustMoves;
+    return kh_grain_runs(p) || dustMoves || kh_weave_runs(p);
 }
 
 // True when a render reads the film-stock block: a negative and print pair that
@@ -58,8 +62,9 @@ inline bool kh_reads_stocks(const KHParams& p) {
 }
 
 // The parameters that kh_depends_on_frame reads, by script name.
-inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master", "view", "grain",
-                                                            "dustAmount", "dustOpacity", "dustSpeed"};
+inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master",     "view",        "grain",
+                                                            "dustAmount", "dustOpacity", "dustSpeed", "weave",
+                                                            "flicker"};
 
 // Below these magnitudes a colour passes decoding (per input encoding; a 2.4
 // power takes 1e15 to 1e36) or the working pair and back without overflowing:
@@ -122,6 +127,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
         c = kh_lens(c, samples, x, y, p, prepared.lens);
         c = kh_glow(c, samples, x, y, p, prepared.glow);
     }
+    c = kh_flicker(c, p, f.frame);
     c = kh_exposure(c, p);
     c = kh_white_balance(c, p);
     // The contrast gain's 1/2.4 power, for the hand-over from the source.
@@ -131,6 +137,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
             contrastRoot = kh_pow(kh_pivot_norm(c) / L(prepared.pivotNorm), L(prepared.contrastRootExponent));
     c = kh_contrast(c, p);
     c = kh_linear_colour(c, p);
+    c = kh_printer_lights(c, p);
     if constexpr (fast)
         if (prepared.workingIdle && skips != KHSkips::None) {
             const KHMask<L> within = kh_within(c, kKHWorkingLimit);
@@ -164,7 +171,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_split_toning(c, p, prepared.split);
     c = kh_film_mode(c, p);
     c = kh_curves(c, p, prepared.curves);
-    c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p);
+    c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p, f.weaveX, f.weaveY);
     c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
     if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 

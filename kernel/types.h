@@ -152,7 +152,15 @@ struct KHParams {
     float dustSpeed;
     float dustSeed;
     float3 dustColour;
+    // Printer lights, then the film's motion.
+    float printerRed;
+    float printerGreen;
+    float printerBlue;
+    float weave;
+    float weaveSpeed;
+    float motionSeed;
+    float flicker;
 };
 
-// 14 choices + 5 booleans + 93 doubles + 4 colours of three floats.
-static_assert(sizeof(KHParams) == (14 + 5 + 93 + 4 * 3) * 4, "KHParams must be a flat record of 32-bit fields");
+// 14 choices + 5 booleans + 100 doubles + 4 colours of three floats.
+static_assert(sizeof(KHParams) == (14 + 5 + 100 + 4 * 3) * 4, "KHParams must be a flat record of 32-bit fields");

@@ -326,6 +326,8 @@ constexpr ParamRow kSplit[] = {
     doubleParam("splitMix", "Split Toning - Blend", 1, 0, 1, 0.01),
 };
 
+constexpr const char* kPrinterPointsHint = "points of printer light; +1 is 0.025 log exposure (1/12 stop)";
+
 constexpr ParamRow kFilm[] = {
     doubleParam("filmMix", "Film Blend", 1, 0, 1, 0.01),
     doubleParam("stockExposure", "Film Foundation - Exposure Stops", 0, -3, 3, 0.1),
@@ -340,6 +342,9 @@ constexpr ParamRow kFilm[] = {
                 "Spatial radius at 1080 pixels high; scales with render size."),
     doubleParam("threshold", "Glow Threshold Linear", 0.7, 0.1, 4, 0.01),
     doubleParam("vignette", "Vignette Stops", 0, 0, 2, 0.01),
+    doubleParam("printerRed", "Printer Red", 0, -24, 24, 1, kPrinterPointsHint),
+    doubleParam("printerGreen", "Printer Green", 0, -24, 24, 1, kPrinterPointsHint),
+    doubleParam("printerBlue", "Printer Blue", 0, -24, 24, 1, kPrinterPointsHint),
 };
 
 constexpr ParamRow kGlow[] = {
@@ -359,6 +364,17 @@ constexpr ParamRow kDust[] = {
                 "deterministic."),
     doubleParam("dustSeed", "Dust Seed", 1, 0, 999, 0.01),
     colourParam("dustColour", "Dust Colour", 0.85, 0.8, 0.68),
+};
+
+// The seed is a double like the dust's, and only its whole part counts.
+constexpr ParamRow kMotion[] = {
+    doubleParam("weave", "Weave", 0, 0, 4, 0.01,
+                "Gate weave in pixels at 1080 lines, half as much vertically. Grain and dust move with the picture; "
+                "the vignette stays."),
+    doubleParam("weaveSpeed", "Weave Speed", 1, 0.1, 4, 0.01),
+    doubleParam("motionSeed", "Motion Seed", 1, 0, 999, 1),
+    doubleParam("flicker", "Flicker", 0, 0, 0.5, 0.01,
+                "Exposure breathing from frame to frame, at most this many stops."),
 };
 
 constexpr ParamRow kSetup[] = {
@@ -388,6 +404,7 @@ const GroupRow kParameterGroups[] = {
     groupOf("group_film", "Film Character", false, kFilm),
     groupOf("group_glow", "Glow", false, kGlow),
     groupOf("group_dust", "Dust Particles", false, kDust),
+    groupOf("group_motion", "Film Motion", false, kMotion),
     groupOf("group_setup", "Colour Setup", false, kSetup),
 };
 

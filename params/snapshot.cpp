@@ -161,5 +161,12 @@ KHParams KestrelHue::parameters(double time) {
     p.dustSpeed = read.number("dustSpeed");
     p.dustSeed = read.number("dustSeed");
     p.dustColour = read.colour("dustColour");
+    p.printerRed = read.number("printerRed");
+    p.printerGreen = read.number("printerGreen");
+    p.printerBlue = read.number("printerBlue");
+    p.weave = read.number("weave");
+    p.weaveSpeed = read.number("weaveSpeed");
+    p.motionSeed = read.number("motionSeed");
+    p.flicker = read.number("flicker");
     return p;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/grade.h"
+#include "kernel/motion.h"
 #include "ofx/exception.h"
 #include "ofx/memory.h"
 #include "ofx/message.h"
@@ -79,6 +80,13 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.width = static_cast<int32_t>(width);
     processor.height = static_cast<int32_t>(height);
     processor.frame = frameNumber(args.time);
+    // The weave moves the picture as a whole, after every stage; the split view
+    // then puts the source back on its left half, unmoved.
+    processor.weave = kh_weave(processor.params, processor.frame, processor.height);
+    if (processor.weave.moves && processor.params.view == kViewSplitBeforeAfter) {
+        processor.params.view = kViewNormal;
+        processor.splitAfterWeave = true;
+    }
     processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
     processor.premultiplied = source->getPreMultiplication() == OFX::eImagePreMultiplied;
 
@@ -87,6 +95,21 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     const OfxRectI& window = args.renderWindow;
     const bool writesPixels = window.x2 > window.x1 && window.y2 > window.y1;
     if (writesPixels && kh_reads_stocks(processor.params)) processor.stocks = loadStocks();
+
+    // The source pixels the chain grades: the window's, or with the weave the film
+    // pixels the window's taps read. A window that leaves the bounds renders nothing.
+    OfxRectI graded = window;
+    const bool inside = window.x1 >= bounds.x1 && window.y1 >= bounds.y1 && window.x2 <= bounds.x2 &&
+                        window.y2 <= bounds.y2;
+    if (processor.weave.moves && writesPixels && inside) {
+        int32_t first = 0, count = 0;
+        kh_weave_reach(processor.weave.x, window.x1 - bounds.x1, window.x2 - window.x1, processor.width, first, count);
+        graded.x1 = bounds.x1 + first;
+        graded.x2 = graded.x1 + count;
+        kh_weave_reach(processor.weave.y, window.y1 - bounds.y1, window.y2 - window.y1, processor.height, first, count);
+        graded.y1 = bounds.y1 + first;
+        graded.y2 = graded.y1 + count;
+    }
 
     // Rows are source row bytes / 4 floats apart, a negative count for top-down rows.
     const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
@@ -129,8 +152,8 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         // Whole rows, as a tap may reach any column: a host that renders a frame in
         // bands would otherwise pay for the whole frame's pre-pass in every band.
         const int64_t reach = kh_rows_reached(processor.params, processor.prepared);
-        const OfxRectI rows{bounds.x1, static_cast<int>(std::max<int64_t>(bounds.y1, int64_t(window.y1) - reach)),
-                            bounds.x2, static_cast<int>(std::min<int64_t>(bounds.y2, int64_t(window.y2) + reach))};
+        const OfxRectI rows{bounds.x1, static_cast<int>(std::max<int64_t>(bounds.y1, int64_t(graded.y1) - reach)),
+                            bounds.x2, static_cast<int>(std::min<int64_t>(bounds.y2, int64_t(graded.y2) + reach))};
         SourceDecoder decoder(*this);
         decoder.setDstImg(output.get());
         decoder.setRenderWindow(rows);
@@ -151,7 +174,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
             // so they follow it as a pass of their own.
             GlowDown down(*this);
             down.setDstImg(output.get());
-            down.setRenderWindow(window);
+            down.setRenderWindow(graded);
             down.target = processor.target;
             down.glow = &processor.prepared.glow;
             down.across = KHPlane{across.get(), w, w, h};

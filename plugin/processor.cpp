@@ -1,5 +1,8 @@
 #include "plugin/processor.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Pixels a row is cut into when it must be made straight first: small enough
@@ -32,6 +35,7 @@ void premultiply(int32_t count, const float* source, float* out) {
 Processor::~Processor() = default;
 
 void Processor::multiThreadProcessImages(OfxRectI band) {
+    if (weave.moves) return weaveBand(band);
     const OfxRectI& bounds = sourceImage->getBounds();
     const KHFrame f{&params, &prepared, source, stocks, width, height, frame};
 
@@ -53,6 +57,65 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
             unpremultiply(n, in + 4 * done, straight);
             kh_grade_run(target, f, y - bounds.y1, band.x1 - bounds.x1 + done, n, straight, out + 4 * done);
             premultiply(n, in + 4 * done, out + 4 * done);
+        }
+    }
+}
+
+// A weaving frame: each output row reads four film rows, which the band grades
+// as it first meets them (straight, as every grade is) and resamples across;
+// the four rows across are then resampled down into the output, and the output
+// pixel takes its own source pixel's alpha. Every value is a function of its
+// position alone, so bands and CPU counts cannot change a bit.
+void Processor::weaveBand(OfxRectI band) {
+    const OfxRectI& bounds = sourceImage->getBounds();
+    const int32_t x = band.x1 - bounds.x1, count = band.x2 - band.x1;
+    if (count <= 0 || width <= 0 || height <= 0) return;
+    const KHFrame f{&params, &prepared, source, stocks, width, height, frame, weave.x.offset, weave.y.offset};
+    int32_t filmX = 0, filmCount = 0;
+    kh_weave_reach(weave.x, x, count, width, filmX, filmCount);
+    std::vector<float> film(4 * static_cast<size_t>(filmCount));
+    std::vector<float> straight(premultiplied ? film.size() : 0);
+    std::vector<float> across(4 * 4 * static_cast<size_t>(count));
+    int32_t held[4] = {-1, -1, -1, -1};  // the film row each quarter of `across` holds
+
+    const auto acrossOf = [&](int32_t row) -> const float* {
+        // Four consecutive rows fall into four different quarters.
+        float* quarter = across.data() + static_cast<size_t>(row & 3) * 4 * count;
+        if (held[row & 3] == row) return quarter;
+        const auto* in = static_cast<const float*>(sourceImage->getPixelAddress(bounds.x1 + filmX, bounds.y1 + row));
+        if (!in) return nullptr;
+        if (premultiplied) {
+            unpremultiply(filmCount, in, straight.data());
+            in = straight.data();
+        }
+        kh_grade_run(target, f, row, filmX, filmCount, in, film.data());
+        kh_weave_across(weave, film.data(), filmX, width, x, count, quarter);
+        held[row & 3] = row;
+        return quarter;
+    };
+
+    for (int y = band.y1; y < band.y2; ++y) {
+        if (effect.abort()) return;
+        const auto* in = static_cast<const float*>(sourceImage->getPixelAddress(band.x1, y));
+        auto* out = static_cast<float*>(dstImg->getPixelAddress(band.x1, y));
+        if (!out || !in) continue;
+        int32_t rows[4];
+        kh_weave_rows(weave, y - bounds.y1, height, rows);
+        const float* taps[4];
+        bool complete = true;
+        for (int k = 0; k < 4; ++k) complete = (taps[k] = acrossOf(rows[k])) != nullptr && complete;
+        if (!complete) continue;
+        kh_weave_down(weave, taps, count, out);
+        // The split view's left half is the source as it came, where it came.
+        if (splitAfterWeave) {
+            const int32_t left = std::min(count, std::max(0, width / 2 - x));
+            if (premultiplied) unpremultiply(left, in, out);
+            else std::copy(in, in + 4 * static_cast<size_t>(left), out);
+        }
+        if (premultiplied) {
+            premultiply(count, in, out);
+        } else {
+            for (int32_t i = 3; i < 4 * count; i += 4) out[i] = in[i];
         }
     }
 }

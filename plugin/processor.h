@@ -5,6 +5,7 @@
 
 #include "kernel/fast/targets.h"
 #include "kernel/frame.h"
+#include "kernel/motion.h"
 #include "kernel/types.h"
 #include "ofx/processor.h"
 
@@ -30,6 +31,14 @@ public:
     bool premultiplied = false;
     // The film-stock block, loaded only for renders that read it; else null.
     const float* stocks = nullptr;
+    // The gate weave of the frame. When it moves the picture, each band grades the
+    // film pixels its taps read and resamples them; `params` then holds the view
+    // "Normal" and `splitAfterWeave` puts the unweaved source back on the left half.
+    KHWeave weave{};
+    bool splitAfterWeave = false;
+
+private:
+    void weaveBand(OfxRectI band);
 };
 
 // Measures the whole source once for the neighbourhood stages: decoded into

@@ -21,6 +21,9 @@ public:
     int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint64_t>(n)); }
     template <class T, size_t N>
     const T& pick(const T (&items)[N]) { return items[next() % N]; }
+    // A generator of its own that starts from this one's state without taking a
+    // number from it, so that this one's sequence stays as it was.
+    Random fork(uint64_t salt) const { return Random(state_ ^ salt); }
 
 private:
     uint64_t state_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/colour.h"
+#include "kernel/motion.h"
 #include "kernel/types.h"
 
 // Weights of the four tonal zones for a luma in linear light.
@@ -41,6 +42,15 @@ bool kh_exposure_zones(const KHParams& p);
 
 // Whether the stage changes any colour: an exposure other than 0 (NaN included) or the zones.
 bool kh_exposure_runs(const KHParams& p);
+
+// The film's flicker: the frame's own exposure offset, before the grade's
+// exposure and before the zones are measured, as the frame was exposed so.
+template <class L>
+KHRgb<L> kh_flicker(KHRgb<L> c, const KHParams& p, int32_t frame) {
+    if (!kh_flicker_runs(p)) return c;
+    const L gain(kh_exp2(kh_flicker_stops(p, frame)));
+    return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
+}
 
 template <class L>
 KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {

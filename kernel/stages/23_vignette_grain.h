@@ -30,13 +30,17 @@ inline float kh_vignette_stops(const KHParams& p) {
 inline bool kh_vignette_runs(const KHParams& p) { return kh_vignette_stops(p) != 0.0f; }
 inline bool kh_grain_runs(const KHParams& p) { return p.grain > 0.0f; }
 
+// (landX, landY): how far the weave has moved the pixel in the frame. The lens
+// vignettes the frame, not the film, so it is measured where the pixel lands.
 template <class L>
-KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, const KHParams& p) {
+KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, const KHParams& p,
+                     float landX = 0.0f, float landY = 0.0f) {
     if (!kh_vignette_runs(p)) return c;
     const float V = kh_vignette_stops(p);
     // u and v run from -1 to 1, so the ellipse follows the frame's aspect ratio.
-    const L u = (kh_to_float(x) + L(0.5f)) / L(static_cast<float>(width)) * L(2.0f) - L(1.0f);
-    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+    // Unweaved, adding 0 leaves the position exactly as it was.
+    const L u = (kh_to_float(x) + L(landX) + L(0.5f)) / L(static_cast<float>(width)) * L(2.0f) - L(1.0f);
+    const float v = (static_cast<float>(y) + landY + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
     const L q = u * u + L(v * v);
     const L t = (q - L(0.2f)) / L(1.4f);
     // Stops become a working-encoded gain through the encoding's 2.4 power.
@@ -87,8 +91,8 @@ KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t fra
 
 template <class L>
 KHRgb<L> kh_vignette_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t height, int32_t frame,
-                           const KHParams& p) {
-    c = kh_vignette(c, x, y, width, height, p);
+                           const KHParams& p, float landX = 0.0f, float landY = 0.0f) {
+    c = kh_vignette(c, x, y, width, height, p, landX, landY);
     if (kh_grain_runs(p)) c = kh_grain(c, x, y, height, frame, p);
     return c;
 }

@@ -367,6 +367,13 @@ TEST_F(BakeCube, LeftOutStagesAreListedExactlyAndSwitchedOff) {
         {"--set 'view=Grey Ramp' --set bloom=1 --set glowOpacity=1 --set vignette=0.5",
          {"diagnostic view \"Grey Ramp\"", "vignette"}, ""},
         {"--set 'view=Exposure Zones' --set dustAmount=1", {"diagnostic view \"Exposure Zones\"", "dust"}, ""},
+        // Printer lights are colour and go into the LUT; the film's motion depends on the frame.
+        {"--set weave=2 --set printerRed=6 --set flicker=0.2", {"flicker", "weave"}, "--set printerRed=6"},
+        {"--set 'view=Split Before After' --set weave=1 --set grain=0.5",
+         {"diagnostic view \"Split Before After\"", "grain", "weave"}, ""},
+        // The flicker comes before the masks; the weave moves only the picture views.
+        {"--set 'view=Sky Matte' --set flicker=0.1 --set weave=3", {"diagnostic view \"Sky Matte\"", "flicker"}, ""},
+        {"--set 'view=Grey Ramp' --set weave=3", {"diagnostic view \"Grey Ramp\""}, ""},
         // Passed through, the render has none of them either.
         {"--set bypass=on --set grain=1 --set 'lens=Warm Vintage'", {}, "--set bypass=on"},
         {"--set master=0 --set glowOpacity=1", {}, "--set master=0"},

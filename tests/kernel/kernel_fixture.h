@@ -59,6 +59,8 @@ inline KHParams neutralParams() {
     p.dustSpeed = 1.0f;
     p.dustSeed = 1.0f;
     p.dustColour = float3{0.85f, 0.8f, 0.68f};
+    p.weaveSpeed = 1.0f;
+    p.motionSeed = 1.0f;
     return p;
 }
 

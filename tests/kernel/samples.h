@@ -76,34 +76,39 @@ inline float inRangeFloat(Random& rng, double lo, double hi) {
 inline KHParams randomParams(Random& rng, const std::vector<Knob>& knobs, Spread spread) {
     KHParams p = neutralParams();
     auto* base = reinterpret_cast<unsigned char*>(&p);
+    // The parameters that joined the page after these samples were first drawn
+    // take their values from a generator of their own: every earlier case is
+    // drawn as it always was, with them on top.
+    Random later = rng.fork(0x466C6D4D6F74ull);
     // Most knobs stay at their default, so that single stages and their neighbours
     // are met on their own as well as all at once.
     const double moved = rng.pick({0.08, 0.25, 0.6, 1.0});
     const double wildShare = spread == Spread::Wild ? rng.pick({0.05, 0.2, 0.5}) : 0.0;
     for (const Knob& k : knobs) {
-        if (!rng.chance(moved)) continue;
-        const bool wild = rng.chance(wildShare);
+        Random& draw = k.offset >= offsetof(KHParams, printerRed) ? later : rng;
+        if (!draw.chance(moved)) continue;
+        const bool wild = draw.chance(wildShare);
         const ParamRow& r = *k.row;
         switch (r.kind) {
             case ParamKind::Choice: {
                 const auto count = static_cast<int32_t>(r.optionCount);
-                const int32_t v = wild ? wildIndex(rng, count) : rng.below(count);
+                const int32_t v = wild ? wildIndex(draw, count) : draw.below(count);
                 std::memcpy(base + k.offset, &v, sizeof v);
                 break;
             }
             case ParamKind::Boolean: {
-                const int32_t v = wild ? rng.pick({2, -1, INT32_MIN, INT32_MAX}) : rng.below(2);
+                const int32_t v = wild ? draw.pick({2, -1, INT32_MIN, INT32_MAX}) : draw.below(2);
                 std::memcpy(base + k.offset, &v, sizeof v);
                 break;
             }
             case ParamKind::Double: {
-                const float v = wild ? wildFloat(rng, r.min, r.max) : inRangeFloat(rng, r.min, r.max);
+                const float v = wild ? wildFloat(draw, r.min, r.max) : inRangeFloat(draw, r.min, r.max);
                 std::memcpy(base + k.offset, &v, sizeof v);
                 break;
             }
             case ParamKind::Colour: {
                 float v[3];
-                for (float& c : v) c = wild && rng.chance(0.5) ? wildFloat(rng, 0.0, 1.0) : inRangeFloat(rng, 0.0, 1.0);
+                for (float& c : v) c = wild && draw.chance(0.5) ? wildFloat(draw, 0.0, 1.0) : inRangeFloat(draw, 0.0, 1.0);
                 std::memcpy(base + k.offset, v, sizeof v);
                 break;
             }

@@ -44,10 +44,11 @@ const std::vector<GroupExpect> kGroups = {
       "splitMix"}},
     {"group_film", "Film Character", false,
      {"filmMix", "stockExposure", "modeMix", "grain", "grainSize", "grainChroma", "halation", "bloom", "diffusion",
-      "radius", "threshold", "vignette"}},
+      "radius", "threshold", "vignette", "printerRed", "printerGreen", "printerBlue"}},
     {"group_glow", "Glow", false, {"glowOpacity", "glowColour", "glowRadius", "glowThreshold"}},
     {"group_dust", "Dust Particles", false,
      {"dustAmount", "dustOpacity", "dustSize", "dustSpeed", "dustSeed", "dustColour"}},
+    {"group_motion", "Film Motion", false, {"weave", "weaveSpeed", "motionSeed", "flicker"}},
     {"group_setup", "Colour Setup", false, {"space"}},
 };
 
@@ -79,6 +80,13 @@ const std::map<std::string, std::string> kHints = {
      "Zero freezes particles. Animation uses timeline frame and seed, making repeated renders deterministic."},
     {"space",
      "Set to the actual signal entering this node; camera log needs a CST first. Output keeps the same encoding."},
+    {"printerRed", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
+    {"printerGreen", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
+    {"printerBlue", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
+    {"weave",
+     "Gate weave in pixels at 1080 lines, half as much vertically. Grain and dust move with the picture; the "
+     "vignette stays."},
+    {"flicker", "Exposure breathing from frame to frame, at most this many stops."},
 };
 
 class Page : public ::testing::Test {
@@ -114,7 +122,7 @@ TEST_F(Page, HoldsTheButtonThenEachGroupFollowedByItsMembers) {
         expected.push_back(g.name);
         expected.insert(expected.end(), g.members.begin(), g.members.end());
     }
-    ASSERT_EQ(expected.size(), 132u);
+    ASSERT_EQ(expected.size(), 140u);
     EXPECT_EQ(page().children, expected);
     // Definition order is page order, and nothing is defined that is not on the page.
     std::vector<std::string> defined;
@@ -167,6 +175,9 @@ TEST_F(Page, OnlyTheButtonHasDifferingLabelTexts) {
         {"threshold", "Glow Threshold Linear"},
         {"radius", "Lens Radius at 1080"},
         {"dustSpeed", "Dust Motion"},
+        {"printerGreen", "Printer Green"},
+        {"weaveSpeed", "Weave Speed"},
+        {"motionSeed", "Motion Seed"},
         {"space", "Input Colour Space"},
     };
     for (const auto& [name, label] : labels) EXPECT_EQ(param(name).label, label) << name;
@@ -179,6 +190,7 @@ TEST_F(Page, DefaultsThatAreNeitherTheFirstOptionNorZeroOrOne) {
         {"highHue", {40}},         {"grainSize", {1.2}},        {"grainChroma", {0.15}},
         {"radius", {8}},           {"threshold", {0.7}},        {"glowRadius", {24}},
         {"glowThreshold", {0.6}},  {"dustOpacity", {0.5}},      {"curveRedShadow", {0.25}},
+        {"weaveSpeed", {1}},       {"motionSeed", {1}},
         {"curveBlueMid", {0.5}},   {"curveMasterHighlight", {0.75}},
         {"splitShadowColour", {0.1, 0.55, 0.65}}, {"splitHighColour", {1, 0.6, 0.2}},
         {"glowColour", {1, 0.8, 0.55}},           {"dustColour", {0.85, 0.8, 0.68}},
@@ -207,7 +219,9 @@ TEST_F(Page, RangesAndIncrementsOfEveryGroup) {
         {"skyHue", -45, 45, 0.1},         {"shadowHue", 0, 360, 1},        {"highTone", 0, 0.3, 0.001},
         {"splitSoftness", 0.25, 2, 0.01}, {"stockExposure", -3, 3, 0.1},   {"radius", 1, 32, 0.5},
         {"grainSize", 0.5, 4, 0.1},       {"glowRadius", 1, 180, 0.01},    {"glowThreshold", 0, 4, 0.01},
-        {"dustSeed", 0, 999, 0.01},       {"dustSize", 0.25, 5, 0.01},
+        {"dustSeed", 0, 999, 0.01},       {"dustSize", 0.25, 5, 0.01},     {"printerRed", -24, 24, 1},
+        {"printerBlue", -24, 24, 1},      {"weave", 0, 4, 0.01},           {"weaveSpeed", 0.1, 4, 0.01},
+        {"motionSeed", 0, 999, 1},        {"flicker", 0, 0.5, 0.01},
     };
     for (const Range& r : ranges) {
         const host::ParamInfo& p = param(r.name);
@@ -293,7 +307,7 @@ TEST_F(Page, EachKindWritesExactlyItsPropertiesInOrder) {
     for (const host::ParamInfo& p : params_) {
         std::vector<std::string> expected;
         if (p.kind == "page") {
-            expected.assign(132, kOfxParamPropPageChild);
+            expected.assign(140, kOfxParamPropPageChild);
         } else if (p.kind == "pushbutton") {
             expected = with(labels, {kOfxParamPropHint, kOfxPropIcon});
         } else if (p.kind == "group") {

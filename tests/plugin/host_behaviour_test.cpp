@@ -35,6 +35,19 @@ TEST(ClipPreferences, FrameVaryingExactlyWhenTheFrameNumberShowsInThePicture) {
         {"grain on, master 0", [](host::Instance& i) { i.setValue("grain", 0.3); i.setValue("master", 0.0); }, false},
         {"grain on, skin matte view",
          [](host::Instance& i) { i.setValue("grain", 0.3); i.setChoice("view", "Skin Matte"); }, false},
+        {"weave on", [](host::Instance& i) { i.setValue("weave", 1.0); }, true},
+        {"flicker on", [](host::Instance& i) { i.setValue("flicker", 0.1); }, true},
+        {"printer lights only", [](host::Instance& i) { i.setValue("printerRed", 6.0); }, false},
+        {"weave in the grey ramp", [](host::Instance& i) { i.setValue("weave", 1.0); i.setChoice("view", "Grey Ramp"); },
+         false},
+        {"weave, skin matte view",
+         [](host::Instance& i) { i.setValue("weave", 1.0); i.setChoice("view", "Skin Matte"); }, false},
+        // The flicker comes before the masks are measured.
+        {"flicker, skin matte view",
+         [](host::Instance& i) { i.setValue("flicker", 0.1); i.setChoice("view", "Skin Matte"); }, true},
+        {"weave and flicker with bypass",
+         [](host::Instance& i) { i.setValue("weave", 1.0); i.setValue("flicker", 0.1); i.setValue("bypass", 1.0); },
+         false},
         {"grain keyed from 0", [](host::Instance& i) {
              i.setValueAtTime("grain", 0, {0.0});
              i.setValueAtTime("grain", 10, {0.4});
@@ -79,18 +92,28 @@ TEST(ClipPreferences, TheOutputKeepsTheSourcesPremultiplication) {
     }
 }
 
-// A caching host shows a held frame again instead of rendering it: grain and
-// dust must still move, and a steady grade is shown from the cache.
+// A caching host shows a held frame again instead of rendering it: grain, dust,
+// the weave and the flicker must still move, and a steady grade is shown from the cache.
 TEST(CachingHost, GrainKeepsMovingOnAStillAndASteadyGradeComesFromTheCache) {
-    for (const bool grain : {true, false}) {
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, double>>>> cases = {
+        {"grain", {{"grain", 0.6}, {"dustAmount", 0.5}}},
+        {"steady", {}},
+        {"weave", {{"weave", 4.0}}},
+        {"flicker", {{"flicker", 0.2}}},
+    };
+    for (const auto& [name, settings] : cases) {
+        const bool grain = !settings.empty();
         host::Options options;
         options.cacheFrames = true;
         Loaded l = load(options);
         l.instance->setChoice("look", "Film - Warm Print");
-        if (grain) l.instance->setValue("grain", 0.6);
-        if (grain) l.instance->setValue("dustAmount", 0.5);
+        for (const auto& [param, value] : settings) {
+            l.instance->setValue(param, value);
+            ASSERT_EQ(l.instance->changed(param), kOfxStatOK);
+        }
         ASSERT_EQ(l.instance->changed("grain"), kOfxStatOK);
-        Image still = picture({0, 0, 64, 36});
+        // Tall enough for the weave, which is given at 1080 lines, to move it.
+        Image still = picture({0, 0, 64, 360});
         std::vector<std::vector<unsigned char>> frames;
         for (int frame = 1; frame <= 5; ++frame) {
             Image out(still.bounds(), Depth::Float, Components::RGBA, RowOrder::BottomUp);
@@ -102,8 +125,8 @@ TEST(CachingHost, GrainKeepsMovingOnAStillAndASteadyGradeComesFromTheCache) {
             frames.push_back(out.storage());
         }
         const std::set<std::vector<unsigned char>> distinct(frames.begin(), frames.end());
-        EXPECT_EQ(distinct.size(), grain ? 5u : 1u) << grain;
-        EXPECT_EQ(l.host->trace().framesFromCache, grain ? 0 : 4) << grain;
+        EXPECT_EQ(distinct.size(), grain ? 5u : 1u) << name;
+        EXPECT_EQ(l.host->trace().framesFromCache, grain ? 0 : 4) << name;
     }
 }
 
