@@ -161,5 +161,6 @@ KHParams KestrelHue::parameters(double time) {
     p.dustSpeed = read.number("dustSpeed");
     p.dustSeed = read.number("dustSeed");
     p.dustColour = read.colour("dustColour");
+    p.outputSpace = read.choice("outputSpace");
     return p;
 }

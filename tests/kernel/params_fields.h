@@ -37,8 +37,8 @@ inline constexpr KHParamsField kKHParamsFields[] = {
     KH_FIELD(curveGreenWhite), KH_FIELD(curveBlueBlack), KH_FIELD(curveBlueShadow), KH_FIELD(curveBlueMid),
     KH_FIELD(curveBlueHighlight), KH_FIELD(curveBlueWhite), KH_FIELD(glowOpacity), KH_FIELD(glowRadius),
     KH_FIELD(glowThreshold), KH_FIELD(glowColour), KH_FIELD(dustAmount), KH_FIELD(dustOpacity), KH_FIELD(dustSize),
-    KH_FIELD(dustSpeed), KH_FIELD(dustSeed), KH_FIELD(dustColour),
+    KH_FIELD(dustSpeed), KH_FIELD(dustSeed), KH_FIELD(dustColour), KH_FIELD(outputSpace),
 };
 #undef KH_FIELD
 
-static_assert(sizeof(kKHParamsFields) / sizeof(kKHParamsFields[0]) == 116, "one entry per parameter");
+static_assert(sizeof(kKHParamsFields) / sizeof(kKHParamsFields[0]) == 117, "one entry per parameter");
