@@ -12,12 +12,12 @@ namespace kh::cli {
 
 namespace {
 
-// Encodings whose signal lies in [0, 1], the range the lattice spans. The one
-// left is "Linear Rec.709", which runs far past 1: it would need a 1-D shaper
+// Encodings whose signal lies in [0, 1], the range the lattice spans. The ones
+// left are the linear ones, which run far past 1: they would need a 1-D shaper
 // in front of the lattice, and the shaper form (LUT_1D_SIZE beside LUT_3D_SIZE)
 // is read by OpenColorIO but refused by ffmpeg's lut3d and unknown to most
 // cameras and monitors, so it is not written.
-const char* const kLinearLabel = "Linear Rec.709";
+bool isLinear(const std::string& label) { return label == "Linear Rec.709" || label == "ACEScg (linear AP1)"; }
 
 double number(const Renderer& renderer, const char* name) { return renderer.value(name).at(0); }
 
@@ -116,10 +116,10 @@ std::string cubeText(const Picture& graded, int size, const std::string& title) 
 bool bakeCube(Renderer& renderer, const CubeBake& bake, std::ostream& log, const std::atomic<bool>& interrupted) {
     const ParamInfo space = renderer.describe("space");
     const std::string encoding = space.options.at(static_cast<size_t>(number(renderer, "space")));
-    if (encoding == kLinearLabel) {
+    if (isLinear(encoding)) {
         std::string bakeable;
         for (const std::string& option : space.options)
-            if (option != kLinearLabel) bakeable += (bakeable.empty() ? "\"" : ", \"") + option + "\"";
+            if (!isLinear(option)) bakeable += (bakeable.empty() ? "\"" : ", \"") + option + "\"";
         throw UsageError("--bake-cube: \"" + encoding +
                          "\" runs past 1, beyond the [0, 1] a .cube lattice spans; set space to one of the encodings "
                          "that can be baked: " +

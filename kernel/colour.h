@@ -5,16 +5,57 @@
 
 #include <cstdint>
 
+#include "kernel/gamut.h"
 #include "kernel/lane.h"
 #include "kernel/types.h"
 
 // Input colour space codes, the option positions of "Input Colour Space".
+// The camera and ACES encodings follow the four first ones, which stored
+// projects hold.
 enum KHSpace : int32_t {
     kSpaceRec709Gamma24 = 0,
     kSpaceSRGB = 1,
     kSpaceDaVinciIntermediate = 2,
     kSpaceLinearRec709 = 3,
+    kSpaceArriLogC3 = 4,
+    kSpaceArriLogC4 = 5,
+    kSpaceSonySLog3Cine = 6,
+    kSpaceSonySLog3 = 7,
+    kSpacePanasonicVLog = 8,
+    kSpaceCanonLog3 = 9,
+    kSpaceRedLog3G10 = 10,
+    kSpaceACEScct = 11,
+    kSpaceACEScg = 12,
+    kSpaceCount = 13,
 };
+
+// "Output Colour Space": "Same as Input", then the encodings of "Input Colour
+// Space" in their order, each one place on.
+constexpr int32_t kOutputSameAsInput = 0;
+constexpr int32_t kOutputSpaceCount = kSpaceCount + 1;
+
+// The encoding a code names: one outside the list is Rec.709 gamma 2.4.
+inline int32_t kh_space_named(int32_t space) {
+    return space >= 0 && space < kSpaceCount ? space : int32_t(kSpaceRec709Gamma24);
+}
+
+// The encoding the result is written in: the chosen output, or the input's own
+// for "Same as Input" and for a code outside the list.
+inline int32_t kh_output_space(const KHParams& p) {
+    return p.outputSpace > kOutputSameAsInput && p.outputSpace < kOutputSpaceCount ? p.outputSpace - 1 : p.space;
+}
+
+// True when the result is written in another encoding than the source came in,
+// so that the source itself is not what the effect shows at master 0.
+inline bool kh_converts_output(const KHParams& p) {
+    return kh_space_named(kh_output_space(p)) != kh_space_named(p.space);
+}
+
+// True for the encodings whose gamut is not Rec.709, which convert through a matrix.
+inline bool kh_space_has_matrix(int32_t space) {
+    const int32_t s = kh_space_named(space);
+    return !(s == kSpaceRec709Gamma24 || s == kSpaceSRGB || s == kSpaceLinearRec709);
+}
 
 namespace Rec709 {
 constexpr float kLumaR = 0.2126f;
@@ -109,6 +150,244 @@ L kh_gamma24_decode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 2.4f)); }
 template <class L>
 L kh_gamma24_encode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 0.41666666f)); }
 
+// ---- Camera and ACES encodings -------------------------------------------
+// Each curve is a pair, code value t -> scene-linear x (0.18 is 18 % grey) and
+// back, written with the constants its maker publishes. Neither direction is
+// clamped: below black each follows its straight segment, and a logarithm is
+// only taken of a positive value (other lanes take 1 and are not selected).
+
+// 10^v and log10(v) through the lanes' base-2 functions.
+template <class L>
+L kh_exp10(L v) { return kh_exp2(v * L(static_cast<float>(KHGamut::kLog2Of10))); }
+template <class L>
+L kh_log10(L v) { return kh_log2(v) * L(static_cast<float>(1.0 / KHGamut::kLog2Of10)); }
+
+// ARRI, "ALEXA Log C Curve - Usage in VFX": LogC3 at EI 800, in its linear
+// scene exposure factor form.
+namespace ArriLogC3 {
+constexpr double kCut = 0.010591;
+constexpr double kA = 5.555556, kB = 0.052272, kC = 0.247190, kD = 0.385537, kE = 5.367655, kF = 0.092809;
+constexpr float kCodeCut = static_cast<float>(kE * kCut + kF);  // where the straight segment ends, 0.149658
+}  // namespace ArriLogC3
+
+template <class L>
+L kh_logc3_decode(L t) {
+    using namespace ArriLogC3;
+    const L logged = kh_div(kh_exp10(kh_div(t - L(float(kD)), float(kC))) - L(float(kB)), float(kA));
+    return kh_select(t > L(kCodeCut), logged, kh_div(t - L(float(kF)), float(kE)));
+}
+
+template <class L>
+L kh_logc3_encode(L x) {
+    using namespace ArriLogC3;
+    const KHMask<L> logged = x > L(float(kCut));
+    const L v = kh_log10(kh_select(logged, L(float(kA)) * x + L(float(kB)), L(1.0f)));
+    return kh_select(logged, L(float(kC)) * v + L(float(kD)), L(float(kE)) * x + L(float(kF)));
+}
+
+// ARRI, "LogC4 Logarithmic Color Space Specification": the straight segment's
+// slope S and offset T follow from A, B and C, so that the two segments meet at
+// code 0 with equal slope; T is below 0, so the curve holds some negative light.
+namespace ArriLogC4 {
+constexpr double kA = (262144.0 - 16.0) / 117.45;  // (2^18 - 16) / 117.45
+constexpr double kB = (1023.0 - 95.0) / 1023.0;
+constexpr double kC = 95.0 / 1023.0;
+constexpr double kS = 7.0 * KHGamut::kLn2 * KHGamut::exp2(7.0 - 14.0 * kC / kB) / (kA * kB);
+constexpr double kT = (KHGamut::exp2(6.0 - 14.0 * kC / kB) - 64.0) / kA;
+}  // namespace ArriLogC4
+
+template <class L>
+L kh_logc4_decode(L t) {
+    using namespace ArriLogC4;
+    const L logged = kh_div(kh_exp2(L(float(14.0 / kB)) * (t - L(float(kC))) + L(6.0f)) - L(64.0f), float(kA));
+    return kh_select(t >= L(0.0f), logged, t * L(float(kS)) + L(float(kT)));
+}
+
+template <class L>
+L kh_logc4_encode(L x) {
+    using namespace ArriLogC4;
+    const KHMask<L> logged = x >= L(float(kT));
+    const L v = kh_log2(kh_select(logged, L(float(kA)) * x + L(64.0f), L(64.0f)));
+    return kh_select(logged, (v - L(6.0f)) * L(float(kB / 14.0)) + L(float(kC)),
+                     kh_div(x - L(float(kT)), float(kS)));
+}
+
+// Sony, "Technical Summary for S-Gamut3.Cine/S-Log3 and S-Gamut3/S-Log3".
+// The curve is written over 10-bit code values; t is the full-range code / 1023.
+namespace SonySLog3 {
+constexpr double kCodeCut = 171.2102946929;  // 10-bit code where the straight segment ends
+constexpr double kLinearCut = 0.01125;
+}  // namespace SonySLog3
+
+template <class L>
+L kh_slog3_decode(L t) {
+    using namespace SonySLog3;
+    const L code = t * L(1023.0f);
+    const L logged = kh_exp10(kh_div(code - L(420.0f), 261.5f)) * L(0.19f) - L(0.01f);
+    const L straight = (code - L(95.0f)) * L(float(kLinearCut / (kCodeCut - 95.0)));
+    return kh_select(code >= L(float(kCodeCut)), logged, straight);
+}
+
+template <class L>
+L kh_slog3_encode(L x) {
+    using namespace SonySLog3;
+    const KHMask<L> logged = x >= L(float(kLinearCut));
+    const L v = kh_log10(kh_div(kh_select(logged, x, L(0.18f)) + L(0.01f), 0.19f));
+    const L code = kh_select(logged, L(420.0f) + L(261.5f) * v,
+                             x * L(float((kCodeCut - 95.0) / kLinearCut)) + L(95.0f));
+    return kh_div(code, 1023.0f);
+}
+
+// Panasonic, "V-Log/V-Gamut Reference Manual".
+namespace PanasonicVLog {
+constexpr float kLinearCut = 0.01f, kCodeCut = 0.181f;
+constexpr float kB = 0.00873f, kC = 0.241514f, kD = 0.598206f;
+}  // namespace PanasonicVLog
+
+template <class L>
+L kh_vlog_decode(L t) {
+    using namespace PanasonicVLog;
+    const L logged = kh_exp10(kh_div(t - L(kD), kC)) - L(kB);
+    return kh_select(t < L(kCodeCut), kh_div(t - L(0.125f), 5.6f), logged);
+}
+
+template <class L>
+L kh_vlog_encode(L x) {
+    using namespace PanasonicVLog;
+    const KHMask<L> straight = x < L(kLinearCut);
+    const L v = kh_log10(kh_select(straight, L(1.0f), x + L(kB)));
+    return kh_select(straight, L(5.6f) * x + L(0.125f), L(kC) * v + L(kD));
+}
+
+// Canon, "Canon Log 3" in Canon's ACES input transform for Cinema Gamut: the
+// curve L(t) of its white paper, with Canon's scale of 0.9 on the linear side
+// (linear x = 0.9 L(t)), which puts 18 % grey where the ACES conversion has it.
+namespace CanonLog3 {
+constexpr float kScale = 0.9f;
+constexpr float kLowCut = 0.097465473f, kHighCut = 0.15277891f;  // code values where the segments meet
+constexpr float kLinearCut = 0.014f;                             // |L| where they meet
+constexpr float kSlope = 1.9754798f, kOffset = 0.12512219f;      // the straight segment
+constexpr float kLogScale = 0.36726845f, kGain = 14.98325f;
+constexpr float kLowOffset = 0.12783901f, kHighOffset = 0.12240537f;
+}  // namespace CanonLog3
+
+template <class L>
+L kh_clog3_decode(L t) {
+    using namespace CanonLog3;
+    const L low = -kh_div(kh_exp10(kh_div(L(kLowOffset) - t, kLogScale)) - L(1.0f), kGain);
+    const L high = kh_div(kh_exp10(kh_div(t - L(kHighOffset), kLogScale)) - L(1.0f), kGain);
+    const L straight = kh_div(t - L(kOffset), kSlope);
+    return L(kScale) * kh_select(t < L(kLowCut), low, kh_select(t <= L(kHighCut), straight, high));
+}
+
+template <class L>
+L kh_clog3_encode(L x) {
+    using namespace CanonLog3;
+    const L y = kh_div(x, kScale);
+    const KHMask<L> low = y < L(-kLinearCut), high = y > L(kLinearCut);
+    const L lowLog = kh_log10(kh_select(low, L(1.0f) - L(kGain) * y, L(1.0f)));
+    const L highLog = kh_log10(kh_select(high, L(kGain) * y + L(1.0f), L(1.0f)));
+    return kh_select(low, L(kLowOffset) - L(kLogScale) * lowLog,
+                     kh_select(high, L(kLogScale) * highLog + L(kHighOffset), L(kSlope) * y + L(kOffset)));
+}
+
+// RED, "White Paper on REDWideGamutRGB and Log3G10": the curve has its black
+// 0.01 below zero linear, as RED's ACES conversion applies it.
+namespace RedLog3G10 {
+constexpr float kA = 0.224282f, kB = 155.975327f, kBlackOffset = 0.01f, kG = 15.1927f;
+}  // namespace RedLog3G10
+
+template <class L>
+L kh_log3g10_decode(L t) {
+    using namespace RedLog3G10;
+    const L logged = kh_div(kh_exp10(kh_div(t, kA)) - L(1.0f), kB);
+    return kh_select(t < L(0.0f), kh_div(t, kG), logged) - L(kBlackOffset);
+}
+
+template <class L>
+L kh_log3g10_encode(L x) {
+    using namespace RedLog3G10;
+    const L y = x + L(kBlackOffset);
+    const KHMask<L> straight = y < L(0.0f);
+    const L v = kh_log10(kh_select(straight, L(1.0f), L(kB) * y + L(1.0f)));
+    return kh_select(straight, L(kG) * y, L(kA) * v);
+}
+
+// Academy, "ACEScct - A Quasi-Logarithmic Encoding of ACES Data for use within
+// Color Grading Systems" (S-2016-001). Its decode holds at the largest half
+// float, 65504, from the code that reaches it on.
+namespace ACEScct {
+constexpr float kLinearCut = 0.0078125f, kCodeCut = 0.155251141552511f;
+constexpr float kA = 10.5402377416545f, kB = 0.0729055341958355f;
+constexpr float kHalfMax = 65504.0f;
+}  // namespace ACEScct
+
+template <class L>
+L kh_acescct_decode(L t) {
+    using namespace ACEScct;
+    // The power rises with t, so holding its value is holding from the code
+    // (log2(65504) + 9.72) / 17.52 on; NaN passes.
+    const L power = kh_exp2(t * L(17.52f) - L(9.72f));
+    const L logged = kh_select(power > L(kHalfMax), L(kHalfMax), power);
+    return kh_select(t <= L(kCodeCut), kh_div(t - L(kB), kA), logged);
+}
+
+template <class L>
+L kh_acescct_encode(L x) {
+    using namespace ACEScct;
+    const KHMask<L> straight = x <= L(kLinearCut);
+    const L v = kh_log2(kh_select(straight, L(1.0f), x));
+    return kh_select(straight, L(kA) * x + L(kB), kh_div(v + L(9.72f), 17.52f));
+}
+
+// The camera and ACES gamuts, CIE 1931 xy as each maker publishes them (the
+// documents named above; ACES AP1 from the Academy's "ACEScg - A Working Space
+// for CGI Render and Compositing", S-2014-004).
+namespace KHCameraGamuts {
+using KHGamut::kD65;
+constexpr KHGamut::Chromaticity kACESWhite{0.32168, 0.33767};
+constexpr KHGamut::Primaries kArriWideGamut3{{0.6840, 0.3130}, {0.2210, 0.8480}, {0.0861, -0.1020}, kD65};
+constexpr KHGamut::Primaries kArriWideGamut4{{0.7347, 0.2653}, {0.1424, 0.8576}, {0.0991, -0.0308}, kD65};
+constexpr KHGamut::Primaries kSGamut3Cine{{0.766, 0.275}, {0.225, 0.800}, {0.089, -0.087}, kD65};
+constexpr KHGamut::Primaries kSGamut3{{0.730, 0.280}, {0.140, 0.855}, {0.100, -0.050}, kD65};
+constexpr KHGamut::Primaries kVGamut{{0.730, 0.280}, {0.165, 0.840}, {0.100, -0.030}, kD65};
+constexpr KHGamut::Primaries kCinemaGamut{{0.740, 0.270}, {0.170, 1.140}, {0.080, -0.100}, kD65};
+constexpr KHGamut::Primaries kRedWideGamutRGB{
+    {0.780308, 0.304253}, {0.121595, 1.493994}, {0.095612, -0.084589}, kD65};
+constexpr KHGamut::Primaries kACESAP1{{0.713, 0.293}, {0.165, 0.830}, {0.128, 0.044}, kACESWhite};
+
+// Each with linear Rec.709, both ways; AP1 is adapted from the ACES white to D65.
+constexpr KHGamut::Pair kAWG3 = KHGamut::pairOf(kArriWideGamut3);
+constexpr KHGamut::Pair kAWG4 = KHGamut::pairOf(kArriWideGamut4);
+constexpr KHGamut::Pair kSG3Cine = KHGamut::pairOf(kSGamut3Cine);
+constexpr KHGamut::Pair kSG3 = KHGamut::pairOf(kSGamut3);
+constexpr KHGamut::Pair kVG = KHGamut::pairOf(kVGamut);
+constexpr KHGamut::Pair kCG = KHGamut::pairOf(kCinemaGamut);
+constexpr KHGamut::Pair kRWG = KHGamut::pairOf(kRedWideGamutRGB);
+constexpr KHGamut::Pair kAP1 = KHGamut::pairOf(kACESAP1);
+}  // namespace KHCameraGamuts
+
+// A colour through one of the matrices above.
+template <class L>
+KHRgb<L> kh_apply_matrix(const KHGamut::Floats& m, const KHRgb<L>& c) {
+    const float* k = m.m;
+    return KHRgb<L>{L(k[0]) * c.x + L(k[1]) * c.y + L(k[2]) * c.z, L(k[3]) * c.x + L(k[4]) * c.y + L(k[5]) * c.z,
+                    L(k[6]) * c.x + L(k[7]) * c.y + L(k[8]) * c.z};
+}
+
+// A camera or ACES colour through its curve on each channel, then its gamut's
+// matrix to Rec.709; and back the other way.
+template <class L, class Curve>
+KHRgb<L> kh_camera_decode(const KHRgb<L>& c, const KHGamut::Pair& gamut, Curve curve) {
+    return kh_apply_matrix(gamut.toRec709, KHRgb<L>{curve(c.x), curve(c.y), curve(c.z)});
+}
+
+template <class L, class Curve>
+KHRgb<L> kh_camera_encode(const KHRgb<L>& c, const KHGamut::Pair& gamut, Curve curve) {
+    const KHRgb<L> g = kh_apply_matrix(gamut.fromRec709, c);
+    return KHRgb<L>{curve(g.x), curve(g.y), curve(g.z)};
+}
+
 // DaVinci Wide Gamut -> XYZ -> linear Rec.709 (D65), applied as two matrices in turn.
 template <class L>
 KHRgb<L> kh_dwg_to_rec709(const KHRgb<L>& c) {
@@ -133,6 +412,7 @@ KHRgb<L> kh_rec709_to_dwg(const KHRgb<L>& c) {
 // Input encoding -> linear Rec.709. Unknown codes decode as Rec.709 gamma 2.4.
 template <class L>
 KHRgb<L> kh_decode(const KHRgb<L>& c, int32_t space) {
+    using namespace KHCameraGamuts;
     switch (space) {
         case kSpaceSRGB:
             return KHRgb<L>{kh_srgb_decode(c.x), kh_srgb_decode(c.y), kh_srgb_decode(c.z)};
@@ -140,14 +420,24 @@ KHRgb<L> kh_decode(const KHRgb<L>& c, int32_t space) {
             return c;
         case kSpaceDaVinciIntermediate:
             return kh_dwg_to_rec709(KHRgb<L>{kh_di_decode(c.x), kh_di_decode(c.y), kh_di_decode(c.z)});
+        case kSpaceArriLogC3: return kh_camera_decode(c, kAWG3, [](L v) { return kh_logc3_decode(v); });
+        case kSpaceArriLogC4: return kh_camera_decode(c, kAWG4, [](L v) { return kh_logc4_decode(v); });
+        case kSpaceSonySLog3Cine: return kh_camera_decode(c, kSG3Cine, [](L v) { return kh_slog3_decode(v); });
+        case kSpaceSonySLog3: return kh_camera_decode(c, kSG3, [](L v) { return kh_slog3_decode(v); });
+        case kSpacePanasonicVLog: return kh_camera_decode(c, kVG, [](L v) { return kh_vlog_decode(v); });
+        case kSpaceCanonLog3: return kh_camera_decode(c, kCG, [](L v) { return kh_clog3_decode(v); });
+        case kSpaceRedLog3G10: return kh_camera_decode(c, kRWG, [](L v) { return kh_log3g10_decode(v); });
+        case kSpaceACEScct: return kh_camera_decode(c, kAP1, [](L v) { return kh_acescct_decode(v); });
+        case kSpaceACEScg: return kh_apply_matrix(kAP1.toRec709, c);
         default:
             return KHRgb<L>{kh_gamma24_decode(c.x), kh_gamma24_decode(c.y), kh_gamma24_decode(c.z)};
     }
 }
 
-// Linear Rec.709 -> input encoding. Unknown codes encode as Rec.709 gamma 2.4.
+// Linear Rec.709 -> the encoding `space` names. Unknown codes encode as Rec.709 gamma 2.4.
 template <class L>
 KHRgb<L> kh_encode(const KHRgb<L>& c, int32_t space) {
+    using namespace KHCameraGamuts;
     switch (space) {
         case kSpaceSRGB:
             return KHRgb<L>{kh_srgb_encode(c.x), kh_srgb_encode(c.y), kh_srgb_encode(c.z)};
@@ -157,6 +447,15 @@ KHRgb<L> kh_encode(const KHRgb<L>& c, int32_t space) {
             const KHRgb<L> w = kh_rec709_to_dwg(c);
             return KHRgb<L>{kh_di_encode(w.x), kh_di_encode(w.y), kh_di_encode(w.z)};
         }
+        case kSpaceArriLogC3: return kh_camera_encode(c, kAWG3, [](L v) { return kh_logc3_encode(v); });
+        case kSpaceArriLogC4: return kh_camera_encode(c, kAWG4, [](L v) { return kh_logc4_encode(v); });
+        case kSpaceSonySLog3Cine: return kh_camera_encode(c, kSG3Cine, [](L v) { return kh_slog3_encode(v); });
+        case kSpaceSonySLog3: return kh_camera_encode(c, kSG3, [](L v) { return kh_slog3_encode(v); });
+        case kSpacePanasonicVLog: return kh_camera_encode(c, kVG, [](L v) { return kh_vlog_encode(v); });
+        case kSpaceCanonLog3: return kh_camera_encode(c, kCG, [](L v) { return kh_clog3_encode(v); });
+        case kSpaceRedLog3G10: return kh_camera_encode(c, kRWG, [](L v) { return kh_log3g10_encode(v); });
+        case kSpaceACEScct: return kh_camera_encode(c, kAP1, [](L v) { return kh_acescct_encode(v); });
+        case kSpaceACEScg: return kh_apply_matrix(kAP1.fromRec709, c);
         default:
             return KHRgb<L>{kh_gamma24_encode(c.x), kh_gamma24_encode(c.y), kh_gamma24_encode(c.z)};
     }
@@ -191,7 +490,7 @@ KHRgb<L> kh_working_encode(const KHRgb<L>& c) {
     return KHRgb<L>{kh_working_encode1(c.x), kh_working_encode1(c.y), kh_working_encode1(c.z)};
 }
 
-// Out of the working encoding into the input encoding, as the exit makes it.
+// Out of the working encoding into the output encoding, as the exit makes it.
 // Above the knee the working decode is (kScale |v| + kOffset)^2.4, which the 2.4
 // power of Rec.709 gamma 2.4 and of sRGB undoes: the fast path takes that base
 // as it is, and works out the power only for runs that hold a darker value.
@@ -220,11 +519,13 @@ L kh_working_exit1(L v, bool srgb) {
     return kh_signed(v, m);
 }
 
+// `space` is the output encoding; only the two power-law ones fold.
 template <class L>
 KHRgb<L> kh_working_exit(const KHRgb<L>& c, int32_t space) {
     if constexpr (kh_is_batch<L>) {
-        if (space != kSpaceLinearRec709 && space != kSpaceDaVinciIntermediate) {
-            const bool srgb = space == kSpaceSRGB;
+        const int32_t named = kh_space_named(space);
+        if (named == kSpaceRec709Gamma24 || named == kSpaceSRGB) {
+            const bool srgb = named == kSpaceSRGB;
             return KHRgb<L>{kh_working_exit1(c.x, srgb), kh_working_exit1(c.y, srgb), kh_working_exit1(c.z, srgb)};
         }
     }

@@ -25,10 +25,11 @@ KHMaskUse masksUsed(const KHParams& p) {
 }
 
 bool workingIdle(const KHParams& p) {
-    // The DaVinci Intermediate pair goes through two matrices: on a colour with one
-    // bright channel, a dim channel comes back moved by the rounding far beyond the
-    // fast path's tolerance, and a skipped pair moves it differently.
-    if (p.space == kSpaceDaVinciIntermediate) return false;
+    // An output encoding with a gamut matrix (DaVinci Intermediate, the camera and
+    // ACES encodings): on a colour with one bright channel, a dim channel comes
+    // back moved by the rounding far beyond the fast path's tolerance, and a
+    // skipped pair moves it differently.
+    if (kh_space_has_matrix(kh_output_space(p))) return false;
     if (masksRead(p) || !(p.view == kViewNormal || p.view == kViewSplitBeforeAfter)) return false;
     return !(kh_look_runs(p) || kh_film_foundation_runs(p) || kh_film_character_runs(p) || kh_movie_looks_runs(p) ||
              kh_rolloff_runs(p) || kh_saturation_runs(p) || kh_density_active(p) || kh_skin_active(p) ||
@@ -36,10 +37,12 @@ bool workingIdle(const KHParams& p) {
              kh_curves_active(p) || kh_vignette_runs(p) || kh_grain_runs(p) || kh_dust_runs(p));
 }
 
+// An output in another encoding than the input's is a conversion, never idle.
 bool linearIdle(const KHParams& p) {
-    return workingIdle(p) && !(kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) ||
-                               kh_flicker_runs(p) || kh_exposure_runs(p) || kh_white_balance_runs(p) ||
-                               kh_contrast_runs(p) || kh_linear_colour_runs(p) || kh_printer_lights_runs(p));
+    return workingIdle(p) && !kh_converts_output(p) &&
+           !(kh_grey_ramp_runs(p) || kh_lens_active(p) || kh_glow_active(p) || kh_flicker_runs(p) ||
+             kh_exposure_runs(p) || kh_white_balance_runs(p) || kh_contrast_runs(p) || kh_linear_colour_runs(p) ||
+             kh_printer_lights_runs(p));
 }
 
 // The per-channel constant gains of the linear stages, or false when some linear
@@ -67,7 +70,7 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       KHSource{},
                       masksRead(params),
                       masksUsed(params),
-                      kh_zone_colours(params.space),
+                      kh_zone_colours(kh_output_space(params)),
                       kh_recipe_plan(kh_look_recipe(params.look)),
                       kh_recipe_plan(kh_film_recipe(params.film)),
                       kh_recipe_plan(kh_movie_recipe(params.movieLook)),

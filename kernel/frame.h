@@ -76,6 +76,6 @@ struct KHFrame {
 void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row);
 
 // Grades the pixel at image-relative (x, y); returns red, green, blue in the
-// encoding named by params.space, the same encoding the source arrived in.
+// output encoding: the one the source arrived in unless outputSpace names another.
 float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red, KHTex green, KHTex blue,
                  KHParams params, const float* stocks, int32_t frame, const KHPrepared& prepared);

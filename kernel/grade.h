@@ -35,10 +35,11 @@
 #include "kernel/stages/24_dust.h"
 #include "kernel/stages/25_zones_view.h"
 
-// True when the effect hands the source back unchanged.
+// True when the effect hands the source back unchanged: bypass, or no master
+// while the output keeps the input's encoding.
 inline bool kh_passes_through(const KHParams& p) {
     // A NaN master is neither above nor at most 0, so it does not take the short-cut.
-    return p.bypass != 0 || p.master <= 0.0f;
+    return p.bypass != 0 || (p.master <= 0.0f && !kh_converts_output(p));
 }
 
 // True when the picture changes with the frame number alone: grain is drawn
@@ -84,22 +85,28 @@ template <class L>
 // that no pixel's path depends on the pixels beside it.
 enum class KHSkips : int32_t { None, Working, Both };
 
-// The exit in the input encoding: the master blend, then the split view.
+// The exit in the output encoding: the master blend, then the split view.
+// `before` is the source in that encoding: the source itself unless the
+// output converts it.
 template <class L>
-KHRgb<L> kh_blend_exit(const KHRgb<L>& source, const KHRgb<L>& encoded, KHInt<L> x, const KHFrame& f) {
+KHRgb<L> kh_blend_exit(const KHRgb<L>& before, const KHRgb<L>& encoded, KHInt<L> x, const KHFrame& f) {
     const KHParams& p = *f.params;
-    const KHRgb<L> blended = kh_blend(source, encoded, L(p.master));
+    const KHRgb<L> blended = kh_blend(before, encoded, L(p.master));
     if (p.view != kViewSplitBeforeAfter) return blended;
-    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), source, blended);
+    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), before, blended);
 }
 
 // Grades the pixels at image-relative (x, y), `source` their colour as it
-// arrived; returns red, green, blue in the encoding named by params.space.
+// arrived; returns red, green, blue in the output encoding (kh_output_space).
 template <class L>
 KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& f, KHSkips skips = KHSkips::Both) {
     const KHParams& p = *f.params;
     const KHPrepared& prepared = *f.prepared;
     if (kh_passes_through(p)) return source;
+    const int32_t output = kh_output_space(p);
+    const bool converts = kh_converts_output(p);
+    // With no master, an output in another encoding shows the source converted.
+    if (converts && p.master <= 0.0f) return kh_encode(kh_decode(source, p.space), output);
 
     // The fast path skips conversions that cancel; the scalar reference keeps
     // them all, bit for bit. When the plan finds no stage at work after the
@@ -118,6 +125,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
         }
 
     KHRgb<L> c = kh_decode(source, p.space);
+    const KHRgb<L> before = converts ? kh_encode(c, output) : source;
 
     // Linear light.
     if (kh_grey_ramp_runs(p)) {
@@ -141,7 +149,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     if constexpr (fast)
         if (prepared.workingIdle && skips != KHSkips::None) {
             const KHMask<L> within = kh_within(c, kKHWorkingLimit);
-            const KHRgb<L> skipped = kh_blend_exit(source, kh_encode(c, p.space), x, f);
+            const KHRgb<L> skipped = kh_blend_exit(before, kh_encode(c, output), x, f);
             if (kh_all(within)) return skipped;
             return kh_select(within, skipped, kh_grade(source, x, y, f, KHSkips::None));
         }
@@ -175,8 +183,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
     if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 
-    // Exit: back to linear, into the input encoding, then master blend and split.
-    return kh_blend_exit(source, kh_working_exit(c, p.space), x, f);
+    // Exit: back to linear, into the output encoding, then master blend and split.
+    return kh_blend_exit(before, kh_working_exit(c, output), x, f);
 }
 
 // Grades `count` pixels of image-relative row y from x on. `in` and `out` are

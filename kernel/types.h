@@ -160,7 +160,9 @@ struct KHParams {
     float weaveSpeed;
     float motionSeed;
     float flicker;
+    // The encoding the result is written in; 0, "Same as Input", is the input's own.
+    int32_t outputSpace;
 };
 
-// 14 choices + 5 booleans + 100 doubles + 4 colours of three floats.
-static_assert(sizeof(KHParams) == (14 + 5 + 100 + 4 * 3) * 4, "KHParams must be a flat record of 32-bit fields");
+// 15 choices + 5 booleans + 100 doubles + 4 colours of three floats.
+static_assert(sizeof(KHParams) == (15 + 5 + 100 + 4 * 3) * 4, "KHParams must be a flat record of 32-bit fields");

@@ -179,8 +179,49 @@ constexpr ParamOption kSpaceOptions[] = {
     {kSpaceSRGB, "sRGB"},
     {kSpaceDaVinciIntermediate, "DaVinci Wide Gamut / Intermediate"},
     {kSpaceLinearRec709, "Linear Rec.709"},
+    {kSpaceArriLogC3, "ARRI LogC3 (EI 800) / AWG3"},
+    {kSpaceArriLogC4, "ARRI LogC4 / AWG4"},
+    {kSpaceSonySLog3Cine, "Sony S-Log3 / S-Gamut3.Cine"},
+    {kSpaceSonySLog3, "Sony S-Log3 / S-Gamut3"},
+    {kSpacePanasonicVLog, "Panasonic V-Log / V-Gamut"},
+    {kSpaceCanonLog3, "Canon Log 3 / Cinema Gamut"},
+    {kSpaceRedLog3G10, "RED Log3G10 / REDWideGamutRGB"},
+    {kSpaceACEScct, "ACEScct (AP1)"},
+    {kSpaceACEScg, "ACEScg (linear AP1)"},
 };
-static_assert(optionsInOrder(kSpaceOptions, kSpaceLinearRec709 + 1), "Input colour space options out of order");
+static_assert(optionsInOrder(kSpaceOptions, kSpaceCount), "Input colour space options out of order");
+
+// "Same as Input", then every input encoding one place on (see kh_output_space).
+constexpr ParamOption kOutputSpaceOptions[] = {
+    {kOutputSameAsInput, "Same as Input"},
+    {kSpaceRec709Gamma24 + 1, "Rec.709 Gamma 2.4"},
+    {kSpaceSRGB + 1, "sRGB"},
+    {kSpaceDaVinciIntermediate + 1, "DaVinci Wide Gamut / Intermediate"},
+    {kSpaceLinearRec709 + 1, "Linear Rec.709"},
+    {kSpaceArriLogC3 + 1, "ARRI LogC3 (EI 800) / AWG3"},
+    {kSpaceArriLogC4 + 1, "ARRI LogC4 / AWG4"},
+    {kSpaceSonySLog3Cine + 1, "Sony S-Log3 / S-Gamut3.Cine"},
+    {kSpaceSonySLog3 + 1, "Sony S-Log3 / S-Gamut3"},
+    {kSpacePanasonicVLog + 1, "Panasonic V-Log / V-Gamut"},
+    {kSpaceCanonLog3 + 1, "Canon Log 3 / Cinema Gamut"},
+    {kSpaceRedLog3G10 + 1, "RED Log3G10 / REDWideGamutRGB"},
+    {kSpaceACEScct + 1, "ACEScct (AP1)"},
+    {kSpaceACEScg + 1, "ACEScg (linear AP1)"},
+};
+static_assert(optionsInOrder(kOutputSpaceOptions, kOutputSpaceCount), "Output colour space options out of order");
+
+constexpr bool sameTexts(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Each output encoding reads as the input encoding it writes.
+constexpr bool outputsNameTheInputs() {
+    for (int32_t i = 0; i < kSpaceCount; ++i)
+        if (!sameTexts(kOutputSpaceOptions[i + 1].text, kSpaceOptions[i].text)) return false;
+    return true;
+}
+static_assert(outputsNameTheInputs(), "Output colour space options differ from the input ones");
 
 // ---- Groups --------------------------------------------------------------
 // Columns: script name, label, default, then for doubles min, max, increment,
@@ -379,8 +420,12 @@ constexpr ParamRow kMotion[] = {
 
 constexpr ParamRow kSetup[] = {
     choiceParam("space", "Input Colour Space", kSpaceOptions, kSpaceRec709Gamma24,
-                "Set to the actual signal entering this node; camera log needs a CST first. Output keeps the same "
-                "encoding."),
+                "Set to the actual signal entering this node: a display encoding, DaVinci Intermediate, camera log "
+                "with its gamut, ACES or linear. Camera footage needs no conversion before it."),
+    choiceParam("outputSpace", "Output Colour Space", kOutputSpaceOptions, kOutputSameAsInput,
+                "The encoding the result is written in, by default the input's. Another encoding converts: Master "
+                "Blend then mixes with the source converted into it, so at 0 the effect shows the converted source; "
+                "only Bypass passes the source through untouched. Diagnostic views are shown in it too."),
 };
 
 }  // namespace

@@ -168,5 +168,6 @@ KHParams KestrelHue::parameters(double time) {
     p.weaveSpeed = read.number("weaveSpeed");
     p.motionSeed = read.number("motionSeed");
     p.flicker = read.number("flicker");
+    p.outputSpace = read.choice("outputSpace");
     return p;
 }

@@ -209,7 +209,7 @@ const float* KestrelHue::loadStocks() {
 
 bool KestrelHue::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& clip, double& time) {
     const KHParams params = parameters(args.time);
-    if (params.bypass != 0 || params.master <= 0.0f) {
+    if (kh_passes_through(params)) {
         clip = sourceClip;
         time = args.time;
         return true;

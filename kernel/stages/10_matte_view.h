@@ -1,4 +1,4 @@
-// Matte views: the chosen mask as a grey, encoded for output.
+// Matte views: the chosen mask as a grey, in the output encoding.
 #pragma once
 
 #include "kernel/colour.h"
@@ -15,5 +15,5 @@ template <class L>
 KHRgb<L> kh_matte_view(const KHMaskSet<L>& m, const KHParams& p) {
     const L mask = p.view == kViewSkinMatte ? m.skin : (p.view == kViewFoliageMatte ? m.foliage : m.sky);
     // The mask is shown as a working-encoded grey, so a mask of 1 is linear white.
-    return kh_encode(kh_working_decode(KHRgb<L>{mask, mask, mask}), p.space);
+    return kh_encode(kh_working_decode(KHRgb<L>{mask, mask, mask}), kh_output_space(p));
 }

@@ -26,4 +26,6 @@ KHZoneColours kh_zone_colours(int32_t space) {
     return out;
 }
 
-float3 kh_zones_view(const float3& c, const KHParams& p) { return kh_zones_view(c, kh_zone_colours(p.space)); }
+float3 kh_zones_view(const float3& c, const KHParams& p) {
+    return kh_zones_view(c, kh_zone_colours(kh_output_space(p)));
+}

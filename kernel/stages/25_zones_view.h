@@ -17,7 +17,7 @@ KHInt<L> kh_exposure_zone(L linearLuma) {
                                          kh_select(kh_int_mask(z < L(2.0f)), KHInt<L>(4), KHInt<L>(5)))));
 }
 
-// The zone colours in the input encoding, zones 1 to 5, computed once per render.
+// The zone colours in the output encoding, zones 1 to 5, computed once per render.
 struct KHZoneColours {
     float rgb[3][5];  // channel, then zone
 };
@@ -26,7 +26,7 @@ KHZoneColours kh_zone_colours(int32_t space);
 // The view replaces the graded colour; it counts as a stage that runs.
 inline bool kh_zones_view_runs(const KHParams& p) { return p.view == kViewExposureZones; }
 
-// The false colour of the graded working-encoded colour c, in the input
+// The false colour of the graded working-encoded colour c, in the output
 // encoding; the caller returns it at once.
 float3 kh_zones_view(const float3& c, const KHParams& p);
 template <class L>

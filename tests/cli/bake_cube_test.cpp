@@ -417,6 +417,8 @@ TEST_F(BakeCube, BadCommandLinesExitWithStatus2AndLeaveTheFileAlone) {
         {"--bake-cube look.cube --cube-size 130", {"17 to 129"}},
         {"--bake-cube look.cube --set 'space=Linear Rec.709'",
          {"\"Linear Rec.709\"", "\"Rec.709 Gamma 2.4\", \"sRGB\", \"DaVinci Wide Gamut / Intermediate\""}},
+        {"--bake-cube look.cube --set 'space=ACEScg (linear AP1)'",
+         {"\"ACEScg (linear AP1)\" runs past 1", "\"ARRI LogC3 (EI 800) / AWG3\"", "\"ACEScct (AP1)\""}},
         {"--bake-cube look.cube in.exr out.exr", {"INPUT or OUTPUT"}},
         {"--bake-cube look.cube --frames 1-3", {"--frames"}},
         {"--bake-cube look.cube --display srgb", {"--display"}},

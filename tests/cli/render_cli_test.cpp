@@ -225,6 +225,12 @@ TEST_F(RenderCli, ListShowsEveryGroupInPageOrder) {
     }
     EXPECT_NE(r.out.find("exposure"), std::string::npos);
     EXPECT_NE(r.out.find("Mono - Noir Night"), std::string::npos);
+    // The colour setup ends the page: both encodings, the camera ones listed.
+    const size_t output = r.out.find("outputSpace");
+    ASSERT_NE(output, std::string::npos);
+    EXPECT_NE(r.out.find("default \"Same as Input\"", output), std::string::npos);
+    EXPECT_NE(r.out.find("ACEScg (linear AP1)", output), std::string::npos);
+    EXPECT_NE(r.out.find("RED Log3G10 / REDWideGamutRGB"), std::string::npos);
 }
 
 // Raw RGBA values of a file with alpha, as stored: neither premultiplied nor divided.

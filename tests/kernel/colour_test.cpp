@@ -44,7 +44,7 @@ const std::vector<float3> kLogColours = {
 };
 
 TEST(ColourEncodings, DecodeThenEncodeReturnsTheInputInEverySpace) {
-    for (int32_t space : {0, 1, 2, 3, 7, -1}) {
+    for (int32_t space : {0, 1, 2, 3, int32_t(kSpaceCount), -1}) {
         // The two DaVinci matrix pairs are inverse only to their printed digits; a bright
         // channel leaks about 1e-7 of itself into a dark one, which the log slope magnifies.
         const float tolerance = space == 2 ? 5e-5f : 1e-6f;
@@ -62,7 +62,7 @@ TEST(ColourEncodings, DecodeThenEncodeReturnsTheInputInEverySpace) {
 TEST(ColourEncodings, UnknownCodesTakeRec709GammaAndLinearCopiesBits) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const float3& c : kColours) {
-        for (int32_t space : {7, 4, -1, -2147483647 - 1}) {
+        for (int32_t space : {int32_t(kSpaceCount), 99, -1, -2147483647 - 1}) {
             EXPECT_TRUE(sameBits(kh_decode(c, space), kh_decode(c, 0))) << "decode, space " << space;
             EXPECT_TRUE(sameBits(kh_encode(c, space), kh_encode(c, 0))) << "encode, space " << space;
         }

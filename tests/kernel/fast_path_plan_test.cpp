@@ -78,7 +78,7 @@ TEST(FastPathPlan, EveryStageOffItsNeutralEndsTheIdlePlanWhereItRuns) {
         {"Split view", [](KHParams& p) { p.view = kViewSplitBeforeAfter; }, Plan::Idle},
         {"sRGB", [](KHParams& p) { p.space = kSpaceSRGB; }, Plan::Idle},
         {"linear", [](KHParams& p) { p.space = kSpaceLinearRec709; }, Plan::Idle},
-        {"unknown space", [](KHParams& p) { p.space = 9; }, Plan::Idle},
+        {"unknown space", [](KHParams& p) { p.space = kSpaceCount; }, Plan::Idle},
         {"contrast that rounds to none", [](KHParams& p) { p.contrast = 1e-6f; }, Plan::Idle},
         {"film mix without a negative", [](KHParams& p) { p.filmMix = 0.5f; }, Plan::Idle},
         {"skin off", [](KHParams& p) { p.skinOn = 0; }, Plan::Idle},

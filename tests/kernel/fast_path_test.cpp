@@ -388,8 +388,10 @@ TEST(FastPath, PrePassRunsKeepToTheTruth) {
                 break;
             }
     };
-    // The four encodings, and codes outside the list, which decode as gamma 2.4.
-    for (int32_t space : {0, 1, 2, 3, 4, -1, INT32_MAX})
+    // Every encoding, and codes outside the list, which decode as gamma 2.4.
+    std::vector<int32_t> spaces = {-1, INT32_MAX};
+    for (int32_t space = 0; space <= kSpaceCount; ++space) spaces.push_back(space);
+    for (int32_t space : spaces)
         for (const Source& s : sources) {
             const int32_t total = s.size.width * s.size.height;
             // The whole image as one run, and short runs that end in every tail length.
@@ -445,6 +447,8 @@ TEST(FastPath, BypassAndClosedMasterReturnTheSourceBitForBitOnEveryTarget) {
             } else {
                 p.bypass = 0;
                 p.master = rng.pick({0.0f, -0.0f, -1.0f, -kInf, -kDenormal});
+                // An output in another encoding converts the source even then.
+                if (kh_converts_output(p)) p.outputSpace = kOutputSameAsInput;
             }
             if (rng.chance(0.5)) lensOn(p, rng), glowOn(p, rng), grainOn(p, rng), dustOn(p, rng);
             const int32_t w = image.width, h = image.height;

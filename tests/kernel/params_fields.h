@@ -39,7 +39,8 @@ inline constexpr KHParamsField kKHParamsFields[] = {
     KH_FIELD(glowThreshold), KH_FIELD(glowColour), KH_FIELD(dustAmount), KH_FIELD(dustOpacity), KH_FIELD(dustSize),
     KH_FIELD(dustSpeed), KH_FIELD(dustSeed), KH_FIELD(dustColour), KH_FIELD(printerRed), KH_FIELD(printerGreen),
     KH_FIELD(printerBlue), KH_FIELD(weave), KH_FIELD(weaveSpeed), KH_FIELD(motionSeed), KH_FIELD(flicker),
+    KH_FIELD(outputSpace),
 };
 #undef KH_FIELD
 
-static_assert(sizeof(kKHParamsFields) / sizeof(kKHParamsFields[0]) == 123, "one entry per parameter");
+static_assert(sizeof(kKHParamsFields) / sizeof(kKHParamsFields[0]) == 124, "one entry per parameter");

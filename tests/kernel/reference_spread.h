@@ -11,18 +11,21 @@
 
 #include "kernel/fast/targets.h"
 #include "kernel/truth/truth.h"
+#include "params/table.h"
 #include "tests/kernel/params_fields.h"
 
 namespace kh::test {
 
 namespace spread_detail {
 
-// The snapshot's fields that hold whole numbers (choices and switches): never nudged.
+// The snapshot's fields that hold whole numbers (choices and switches, as the
+// page declares them): never nudged.
 inline bool holdsWholeNumber(const char* name) {
-    for (const char* whole : {"space", "look", "rangeOn", "film", "negativeStock", "printStock", "densityOn", "skinOn",
-                              "folPreset", "splitOn", "splitPreset", "splitColourMode", "filmMode", "lens", "view",
-                              "bypass", "movieLook", "colourResponse", "curvePreset"})
-        if (std::strcmp(name, whole) == 0) return true;
+    for (size_t g = 0; g < kParameterGroupCount; ++g)
+        for (size_t m = 0; m < kParameterGroups[g].memberCount; ++m) {
+            const ParamRow& row = kParameterGroups[g].members[m];
+            if (std::strcmp(row.name, name) == 0) return row.kind == ParamKind::Choice || row.kind == ParamKind::Boolean;
+        }
     return false;
 }
 
@@ -53,25 +56,20 @@ inline void widen(std::array<double, 3>& spread, const float* reference, const d
 
 }  // namespace spread_detail
 
-// Pixel (x, y) graded in `f` at neighbouring inputs, on the reference and in the
-// truth: its source `pixel` (RGBA) one unit in the last place up and down on each
-// channel in turn, and the snapshot's settings each one unit up or down in a few
-// patterns (which reaches a pixel whose colour does not come from its source,
-// as in the grey ramp). Per channel, the largest distance between the two: how
-// far float rounding carries the reference near this pixel.
-inline std::array<double, 3> referenceSpread(const KHFrame& f, int32_t y, int32_t x, const float* pixel) {
+// Calls `visit(frame, source)` for pixel (x, y) of `f` at each neighbouring
+// input: its source `pixel` (RGBA) one unit in the last place up and down on
+// each channel in turn, and the snapshot's settings each one unit up or down in a
+// few patterns (which reaches a pixel whose colour does not come from its source,
+// as in the grey ramp).
+template <class Visit>
+void forEachNeighbour(const KHFrame& f, const float* pixel, Visit&& visit) {
     using namespace spread_detail;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    std::array<double, 3> spread{0.0, 0.0, 0.0};
-    float reference[4];
-    double truth[4];
     for (int32_t c = 0; c < 3; ++c)
         for (float towards : {kInfinity, -kInfinity}) {
             float nudged[4] = {pixel[0], pixel[1], pixel[2], pixel[3]};
             nudged[c] = std::nextafter(nudged[c], towards);
-            kh_grade_run(KHTarget::Scalar, f, y, x, 1, nudged, reference);
-            kh_grade_run_truth(f, y, x, 1, nudged, truth);
-            widen(spread, reference, truth);
+            visit(f, nudged);
         }
     for (int32_t k = 0; k < 3; ++k)
         for (bool up : {true, false}) {
@@ -84,10 +82,37 @@ inline std::array<double, 3> referenceSpread(const KHFrame& f, int32_t y, int32_
             KHFrame g = f;
             g.params = &q;
             g.prepared = &prepared;
-            kh_grade_run(KHTarget::Scalar, g, y, x, 1, pixel, reference);
-            kh_grade_run_truth(g, y, x, 1, pixel, truth);
-            widen(spread, reference, truth);
+            visit(g, pixel);
         }
+}
+
+// Per channel, the largest distance between the reference and the truth at the
+// neighbouring inputs: how far float rounding carries the reference near this
+// pixel.
+inline std::array<double, 3> referenceSpread(const KHFrame& f, int32_t y, int32_t x, const float* pixel) {
+    std::array<double, 3> spread{0.0, 0.0, 0.0};
+    forEachNeighbour(f, pixel, [&](const KHFrame& g, const float* source) {
+        float reference[4];
+        double truth[4];
+        kh_grade_run(KHTarget::Scalar, g, y, x, 1, source, reference);
+        kh_grade_run_truth(g, y, x, 1, source, truth);
+        spread_detail::widen(spread, reference, truth);
+    });
+    return spread;
+}
+
+// Per channel, the largest move of the truth itself from `truth` at the
+// neighbouring inputs: where one unit in the last place of a float input moves
+// the answer this far, no float evaluation can be expected nearer.
+inline std::array<double, 3> truthSpread(const KHFrame& f, int32_t y, int32_t x, const float* pixel, const double* truth) {
+    std::array<double, 3> spread{0.0, 0.0, 0.0};
+    forEachNeighbour(f, pixel, [&](const KHFrame& g, const float* source) {
+        double moved[4];
+        kh_grade_run_truth(g, y, x, 1, source, moved);
+        for (int32_t c = 0; c < 3; ++c)
+            if (std::isfinite(moved[c]) && std::isfinite(truth[c]))
+                spread[c] = std::max(spread[c], std::fabs(moved[c] - truth[c]));
+    });
     return spread;
 }
 

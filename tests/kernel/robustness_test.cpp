@@ -68,18 +68,22 @@ TEST(KernelRobustness, RandomSnapshotsAndPixelsAreSafeDeterministicAndFinite) {
             }
         }
 
-        // Bypassed, or with the master closed, the source comes back bit for bit.
+        // Bypassed, or with the master closed, the source comes back bit for bit;
+        // closed with an output in another encoding, the source converted into it.
         KHParams off = p;
         off.bypass = 1;
         KHParams closed = p;
         closed.bypass = 0;
         closed.master = rng.pick({0.0f, -0.0f, -1.0f, -kInf});
         const float3 source = s.image.pixel(x, y);
+        const float3 converted = kh_encode(kh_decode(source, p.space), kh_output_space(p));
         for (const KHParams& q : {off, closed}) {
             const float3 out = ::transform(w, h, x, y, r, g, b, q, stocks, frame, kh_prepare(q, w, h));
-            if (!sameBits(out, source)) {
+            const bool converts = q.bypass == 0 && kh_converts_output(q);
+            if (!sameBits(out, converts ? converted : source)) {
                 ++failures;
-                ADD_FAILURE() << "bypass changed the source: " << where();
+                ADD_FAILURE() << (converts ? "closed master did not convert the source: " : "bypass changed the source: ")
+                              << where();
             }
         }
 

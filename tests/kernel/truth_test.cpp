@@ -16,6 +16,7 @@
 #include "kernel/options.h"
 #include "kernel/truth/truth.h"
 #include "tests/kernel/accuracy.h"
+#include "tests/kernel/reference_spread.h"
 #include "tests/kernel/samples.h"
 
 namespace {
@@ -27,7 +28,9 @@ using namespace kh::test;
 // (relative to max(1, |t|, 0.01 x the pixel's brightest channel), as the rule
 // scales), and none far from it. A few values lie beyond the tolerance where
 // the chain itself is ill-conditioned: a dark channel beside a bright one comes
-// out of the encodings' powers with the bright one's rounding magnified. A
+// out of the encodings' powers with the bright one's rounding magnified, and
+// where steep settings make one float step of the input move the answer far, a
+// float evaluation is as far out as that step moves it. A
 // stage that another function, constant or type slipped into puts whole runs
 // of pixels far out.
 constexpr double kNearlyEvery = 0.995;
@@ -69,7 +72,11 @@ TEST(Truth, OnOrdinarySamplesTheReferenceKeepsNearTheTruth) {
                 worst = std::max(worst, error);
                 ++values;
                 if (error <= kAccuracyTolerance) ++near;
-                if (!(error <= kFarOut) && failures++ < 10)
+                // Far out, and not where one float step of the input moves
+                // the truth itself that far (an ill-conditioned chain).
+                if (!(error <= kFarOut) &&
+                    !(error <= kFarOut + truthSpread(f, y, x, in + 4 * x, t)[static_cast<size_t>(c)] / scale) &&
+                    failures++ < 10)
                     ADD_FAILURE() << "channel " << c << ": reference " << reference[4 * x + c] << ", truth " << t[c]
                                   << "; " << describe(p, knobs, s, x, y, f.frame, true);
             }

@@ -49,7 +49,7 @@ const std::vector<GroupExpect> kGroups = {
     {"group_dust", "Dust Particles", false,
      {"dustAmount", "dustOpacity", "dustSize", "dustSpeed", "dustSeed", "dustColour"}},
     {"group_motion", "Film Motion", false, {"weave", "weaveSpeed", "motionSeed", "flicker"}},
-    {"group_setup", "Colour Setup", false, {"space"}},
+    {"group_setup", "Colour Setup", false, {"space", "outputSpace"}},
 };
 
 const char* const kCurveHint =
@@ -79,7 +79,12 @@ const std::map<std::string, std::string> kHints = {
     {"dustSpeed",
      "Zero freezes particles. Animation uses timeline frame and seed, making repeated renders deterministic."},
     {"space",
-     "Set to the actual signal entering this node; camera log needs a CST first. Output keeps the same encoding."},
+     "Set to the actual signal entering this node: a display encoding, DaVinci Intermediate, camera log with its "
+     "gamut, ACES or linear. Camera footage needs no conversion before it."},
+    {"outputSpace",
+     "The encoding the result is written in, by default the input's. Another encoding converts: Master Blend then "
+     "mixes with the source converted into it, so at 0 the effect shows the converted source; only Bypass passes the "
+     "source through untouched. Diagnostic views are shown in it too."},
     {"printerRed", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
     {"printerGreen", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
     {"printerBlue", "points of printer light; +1 is 0.025 log exposure (1/12 stop)"},
@@ -122,7 +127,7 @@ TEST_F(Page, HoldsTheButtonThenEachGroupFollowedByItsMembers) {
         expected.push_back(g.name);
         expected.insert(expected.end(), g.members.begin(), g.members.end());
     }
-    ASSERT_EQ(expected.size(), 140u);
+    ASSERT_EQ(expected.size(), 141u);
     EXPECT_EQ(page().children, expected);
     // Definition order is page order, and nothing is defined that is not on the page.
     std::vector<std::string> defined;
@@ -179,6 +184,7 @@ TEST_F(Page, OnlyTheButtonHasDifferingLabelTexts) {
         {"weaveSpeed", "Weave Speed"},
         {"motionSeed", "Motion Seed"},
         {"space", "Input Colour Space"},
+        {"outputSpace", "Output Colour Space"},
     };
     for (const auto& [name, label] : labels) EXPECT_EQ(param(name).label, label) << name;
 }
@@ -276,7 +282,8 @@ TEST_F(Page, ChoicesListTheirOptionsInStoredOrder) {
         {"movieLook", 9, "None", "Amber Sci-Fi"},
         {"colourResponse", 2, "Legacy perceptual", "Linear light"},
         {"curvePreset", 6, "Custom / Identity", "Matte Contrast"},
-        {"space", 4, "Rec.709 Gamma 2.4", "Linear Rec.709"},
+        {"space", 13, "Rec.709 Gamma 2.4", "ACEScg (linear AP1)"},
+        {"outputSpace", 14, "Same as Input", "ACEScg (linear AP1)"},
     };
     size_t choiceCount = 0;
     for (const host::ParamInfo& p : params_) choiceCount += p.kind == "choice";
@@ -291,9 +298,24 @@ TEST_F(Page, ChoicesListTheirOptionsInStoredOrder) {
     EXPECT_EQ(param("view").options, (std::vector<std::string>{"Normal", "Split Before After", "Skin Matte",
                                                                 "Foliage Matte", "Sky Matte", "Grey Ramp",
                                                                 "Exposure Zones"}));
-    EXPECT_EQ(param("space").options, (std::vector<std::string>{"Rec.709 Gamma 2.4", "sRGB",
-                                                                 "DaVinci Wide Gamut / Intermediate",
-                                                                 "Linear Rec.709"}));
+    const std::vector<std::string> encodings = {"Rec.709 Gamma 2.4",
+                                                "sRGB",
+                                                "DaVinci Wide Gamut / Intermediate",
+                                                "Linear Rec.709",
+                                                "ARRI LogC3 (EI 800) / AWG3",
+                                                "ARRI LogC4 / AWG4",
+                                                "Sony S-Log3 / S-Gamut3.Cine",
+                                                "Sony S-Log3 / S-Gamut3",
+                                                "Panasonic V-Log / V-Gamut",
+                                                "Canon Log 3 / Cinema Gamut",
+                                                "RED Log3G10 / REDWideGamutRGB",
+                                                "ACEScct (AP1)",
+                                                "ACEScg (linear AP1)"};
+    EXPECT_EQ(param("space").options, encodings);
+    // The output choices: the input's own first, then every input encoding in its order.
+    std::vector<std::string> outputs = {"Same as Input"};
+    outputs.insert(outputs.end(), encodings.begin(), encodings.end());
+    EXPECT_EQ(param("outputSpace").options, outputs);
 }
 
 // What the plug-in wrote on each descriptor, in call order: the fixed sequence
@@ -307,7 +329,7 @@ TEST_F(Page, EachKindWritesExactlyItsPropertiesInOrder) {
     for (const host::ParamInfo& p : params_) {
         std::vector<std::string> expected;
         if (p.kind == "page") {
-            expected.assign(140, kOfxParamPropPageChild);
+            expected.assign(141, kOfxParamPropPageChild);
         } else if (p.kind == "pushbutton") {
             expected = with(labels, {kOfxParamPropHint, kOfxPropIcon});
         } else if (p.kind == "group") {

@@ -23,7 +23,7 @@ TEST(Snapshot, FieldsCoverTheRecordAndThePageValueParameters) {
     std::set<std::string> values;
     for (const host::ParamInfo& p : probe.instance().parameters())
         if (p.kind != "page" && p.kind != "group" && p.kind != "pushbutton") values.insert(p.name);
-    EXPECT_EQ(values.size(), 123u);
+    EXPECT_EQ(values.size(), 124u);
     EXPECT_EQ(names, values);
 }
 
@@ -65,7 +65,7 @@ TEST(Snapshot, EveryFieldCarriesItsOwnParameter) {
         EXPECT_EQ(fieldBytes(actual, *f), encoded(p.kind, instance.value(p.name, 3.0))) << p.name;
         ++checked;
     }
-    EXPECT_EQ(checked, 123u);
+    EXPECT_EQ(checked, 124u);
 }
 
 TEST(Snapshot, AnimatedValuesAreReadAtTheGivenTimeEveryCall) {

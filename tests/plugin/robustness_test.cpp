@@ -66,7 +66,7 @@ TEST(PluginRobustness, RandomParametersTimesBoundsAndWindowsRenderSafely) {
     std::vector<host::ParamInfo> params;
     for (const host::ParamInfo& p : l.instance->parameters())
         if (p.kind == "double" || p.kind == "choice" || p.kind == "boolean" || p.kind == "rgb") params.push_back(p);
-    ASSERT_EQ(params.size(), 123u);
+    ASSERT_EQ(params.size(), 124u);
 
     const OfxRectI boundsChoices[] = {
         {0, 0, 1, 1},         {-5, -3, -4, -2},         {-20, -10, -4, -9},     {3, -7, 4, 9},
