@@ -33,7 +33,7 @@ Processor::~Processor() = default;
 
 void Processor::multiThreadProcessImages(OfxRectI band) {
     const OfxRectI& bounds = sourceImage->getBounds();
-    const KHFrame f{&params, &prepared, source, stocks, width, height, frame};
+    const KHFrame f{&params, &prepared, source, stocks, picture, frame};
 
     // Whole rows of the band at a time: the row addresses are asked once a row,
     // and the rows may lie in memory in either order, with any row bytes.
