@@ -257,13 +257,6 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
         // Settings and pixels stray independently: in-range settings meet NaN and
         // infinite pixels too.
         const Spread settings = rng.chance(0.3) ? Spread::Wild : Spread::InRange;
-#ifdef _WIN32
-        // The Windows C library's sinf and cosf reduce huge angles inexactly (past
-        // about 1e10 radians they answer another angle), and out-of-range hue settings
-        // reach such angles: there the scalar reference is not the Linux one. In range,
-        // every pixel counts here too.
-        if (settings == Spread::Wild) continue;
-#endif
         KHParams p = randomParams(rng, knobs, settings);
         applyOverlay(overlay, p, rng);
         const int32_t w = s.size.width, h = s.size.height;
