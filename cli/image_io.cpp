@@ -128,6 +128,19 @@ void Picture::keepFileDetails(const Picture& other) {
     attributes = other.attributes;
 }
 
+OfxRectI pictureFrame(const Picture& picture) {
+    const OfxRectI own{0, 0, picture.width, picture.height};
+    if (picture.displayWidth <= 0 || picture.displayHeight <= 0) return own;
+    // File rows run down from the data window's top; the effect's rows run up
+    // from its bottom row, 0.
+    const int64_t x1 = int64_t(picture.displayX) - picture.x;
+    const int64_t y2 = int64_t(picture.height) + picture.y - picture.displayY;
+    const int64_t x2 = x1 + picture.displayWidth, y1 = y2 - picture.displayHeight;
+    for (int64_t v : {x1, x2, y1, y2})
+        if (v < INT32_MIN || v > INT32_MAX) return own;
+    return OfxRectI{int(x1), int(y1), int(x2), int(y2)};
+}
+
 Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixels) {
     // Readers of straight formats would premultiply on the way; they keep the
     // stored values instead and say so, and the effect is told the truth.
@@ -163,6 +176,7 @@ Picture readPicture(const std::string& path, Alpha alphaState, uint64_t maxPixel
     pic.displayY = layout.full_y;
     pic.displayWidth = layout.full_width;
     pic.displayHeight = layout.full_height;
+    pic.image.regionOfDefinition = pictureFrame(pic);
     pic.attributes = keptAttributes(layout);
     const bool fileStraight = layout.get_int_attribute("oiio:UnassociatedAlpha", 0) != 0;
     pic.image.premultiplication = alpha < 0                               ? kOfxImageOpaque

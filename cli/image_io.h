@@ -43,6 +43,13 @@ struct Picture {
     const float* row(int y) const { return data() + static_cast<size_t>(y) * width * 4; }
 };
 
+// The display window in the effect's coordinates, where the picture's pixels
+// (its data window) have bounds (0, 0, width, height) with rows counted up from
+// the bottom: the frame the effect measures vignette, grain and the like in.
+// The picture itself when it has no display window. readPicture gives its
+// image this region.
+OfxRectI pictureFrame(const Picture& picture);
+
 // How a picture with alpha holds its colour: as its file's format says
 // (OpenEXR premultiplied, the others straight), or as --alpha insists for files
 // that lie.

@@ -50,7 +50,9 @@ public:
     std::string depthName() const;       // OfxBitDepth...
     std::string componentsName() const;  // OfxImageComponent...
 
-    // Further image properties the host reports.
+    // Further image properties the host reports. The region of definition, in
+    // pixels, is the picture's frame (the display window; the bounds by default)
+    // and what the clip answers for its region, in canonical coordinates.
     OfxRectI regionOfDefinition;
     std::string premultiplication = kOfxImageUnPreMultiplied;
     double pixelAspectRatio = 1.0;

@@ -189,8 +189,13 @@ OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle clip, OfxTime, OfxRectD* 
     Clip* c = Clip::from(clip);
     if (!c || !c->instance) return kOfxStatErrBadHandle;
     if (!bounds) return kOfxStatErrValue;
+    // The image's region is in pixels at the render's scale; the clip's answer is
+    // in canonical coordinates, as every host gives it: unscaled, pixels widened
+    // by their aspect ratio.
     const OfxRectI r = c->image ? c->image->regionOfDefinition : OfxRectI{0, 0, 0, 0};
-    *bounds = OfxRectD{double(r.x1), double(r.y1), double(r.x2), double(r.y2)};
+    const double par = c->image ? c->image->pixelAspectRatio : 1.0;
+    const double sx = par / c->renderScale[0], sy = 1.0 / c->renderScale[1];
+    *bounds = OfxRectD{r.x1 * sx, r.y1 * sy, r.x2 * sx, r.y2 * sy};
     return kOfxStatOK;
 }
 

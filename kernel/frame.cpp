@@ -122,6 +122,6 @@ void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row)
 
 float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red, KHTex green, KHTex blue,
                  KHParams params, const float* stocks, int32_t frame, const KHPrepared& prepared) {
-    const KHFrame f{&params, &prepared, KHSource{red, green, blue}, stocks, width, height, frame};
+    const KHFrame f{&params, &prepared, KHSource{red, green, blue}, stocks, kh_whole_picture(width, height), frame};
     return kh_grade(f.source.at(x, y), x, y, f);
 }

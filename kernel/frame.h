@@ -47,6 +47,7 @@ struct KHPrepared {
     float contrastRootExponent, pivotNorm;
 };
 
+// `width` and `height` are the picture's frame (KHPictureFrame), not the image's.
 KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height);
 
 // True when the lens pre-pass samples neighbours through a decoding that a
@@ -62,9 +63,9 @@ int32_t kh_rows_reached(const KHParams& params, const KHPrepared& prepared);
 struct KHFrame {
     const KHParams* params;
     const KHPrepared* prepared;
-    KHSource source;       // the source image, image-relative coordinates
-    const float* stocks;   // the film-stock block, or null
-    int32_t width, height;
+    KHSource source;        // the source image, image-relative coordinates
+    const float* stocks;    // the film-stock block, or null
+    KHPictureFrame picture;  // the frame positions and sizes are measured in
     int32_t frame;
     // Where the weave has put the picture in the frame, in pixels (0 unweaved):
     // the vignette belongs to the lens, so it is measured where each pixel lands.
@@ -75,7 +76,8 @@ struct KHFrame {
 // floats (red, green, blue, 0), the layout of an RGBA image row.
 void kh_decode_row(const KHSource& source, int32_t y, int32_t space, float* row);
 
-// Grades the pixel at image-relative (x, y); returns red, green, blue in the
-// output encoding: the one the source arrived in unless outputSpace names another.
+// Grades the pixel at image-relative (x, y) of an image that covers its frame;
+// returns red, green, blue in the output encoding: the one the source arrived in
+// unless outputSpace names another.
 float3 transform(int32_t width, int32_t height, int32_t x, int32_t y, KHTex red, KHTex green, KHTex blue,
                  KHParams params, const float* stocks, int32_t frame, const KHPrepared& prepared);

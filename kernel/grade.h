@@ -85,6 +85,12 @@ template <class L>
 // that no pixel's path depends on the pixels beside it.
 enum class KHSkips : int32_t { None, Working, Both };
 
+// The frame position of image column x and row y (see KHPictureFrame). The
+// driver keeps every position of the image and its frame within 32 bits.
+template <class I>
+I kh_frame_x(I x, const KHPictureFrame& picture) { return x + I(picture.x0); }
+inline int32_t kh_frame_y(int32_t y, const KHPictureFrame& picture) { return y + picture.y0; }
+
 // The exit in the output encoding: the master blend, then the split view.
 // `before` is the source in that encoding: the source itself unless the
 // output converts it.
@@ -93,11 +99,14 @@ KHRgb<L> kh_blend_exit(const KHRgb<L>& before, const KHRgb<L>& encoded, KHInt<L>
     const KHParams& p = *f.params;
     const KHRgb<L> blended = kh_blend(before, encoded, L(p.master));
     if (p.view != kViewSplitBeforeAfter) return blended;
-    return kh_select(kh_to_float(x) < L(static_cast<float>(f.width / 2)), before, blended);
+    const KHInt<L> column = kh_frame_x(x, f.picture);
+    return kh_select(kh_to_float(column) < L(static_cast<float>(f.picture.width / 2)), before, blended);
 }
 
 // Grades the pixels at image-relative (x, y), `source` their colour as it
-// arrived; returns red, green, blue in the output encoding (kh_output_space).
+// arrived; returns red, green, blue in the output encoding (kh_output_space). The
+// neighbourhood stages read the image around (x, y); the stages that measure
+// the picture take the frame position.
 template <class L>
 KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& f, KHSkips skips = KHSkips::Both) {
     const KHParams& p = *f.params;
@@ -129,7 +138,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
 
     // Linear light.
     if (kh_grey_ramp_runs(p)) {
-        c = kh_grey_ramp(c, x, f.width, p);
+        c = kh_grey_ramp(c, kh_frame_x(x, f.picture), f.picture.width, p);
     } else {
         const KHSource& samples = prepared.linearSource.linear ? prepared.linearSource : f.source;
         c = kh_lens(c, samples, x, y, p, prepared.lens);
@@ -179,8 +188,10 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_split_toning(c, p, prepared.split);
     c = kh_film_mode(c, p);
     c = kh_curves(c, p, prepared.curves);
-    c = kh_vignette_grain(c, x, y, f.width, f.height, f.frame, p, f.weaveX, f.weaveY);
-    c = kh_dust(c, x, y, f.width, f.height, f.frame, p);
+    const KHPictureFrame& picture = f.picture;
+    c = kh_vignette_grain(c, kh_frame_x(x, picture), kh_frame_y(y, picture), picture.width, picture.height, f.frame, p,
+                          f.weaveX, f.weaveY);
+    c = kh_dust(c, kh_frame_x(x, picture), kh_frame_y(y, picture), picture.width, picture.height, f.frame, p);
     if (kh_zones_view_runs(p)) return kh_zones_view(c, prepared.zones);
 
     // Exit: back to linear, into the output encoding, then master blend and split.

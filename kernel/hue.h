@@ -101,7 +101,9 @@ KHRgb<L> kh_hue_rotate(const KHRgb<L>& c, L degrees) {
     if (kh_all(still)) return c;
     const L Y = kh_luma(c);
     const L vR = c.x - Y, vG = c.y - Y, vB = c.z - Y;
-    const L a = degrees * L(kDegreesToRadians);
+    // Whole turns come off first, so that sin and cos meet no angle beyond one
+    // turn whatever a host has stored; an angle within a turn keeps its bits.
+    const L a = kh_fmod(degrees, 360.0f) * L(kDegreesToRadians);
     const L co = kh_cos(a), si = kh_sin(a);
     const KHRgb<L> turned{(vR * co + Y) + si * (L(kG) * vB - L(kB) * vG),
                           (vG * co + Y) + si * (L(kB) * vR - L(kR) * vB),

@@ -91,6 +91,9 @@ inline float kh_exp2(float v) { return exp2f(v); }
 inline float kh_log2(float v) { return log2f(v); }
 inline float kh_sin(float v) { return sinf(v); }
 inline float kh_cos(float v) { return cosf(v); }
+// The remainder of v over a constant, exact: v less a whole number of
+// constants, with the sign of v and less than the constant in magnitude.
+inline float kh_fmod(float v, float constant) { return fmodf(v, constant); }
 // fmaxf and fminf: a NaN operand is ignored and the other one taken.
 inline float kh_fmax(float a, float b) { return fmaxf(a, b); }
 inline float kh_fmin(float a, float b) { return fminf(a, b); }
@@ -134,6 +137,7 @@ inline double kh_exp2(double v) { return std::exp2(v); }
 inline double kh_log2(double v) { return std::log2(v); }
 inline double kh_sin(double v) { return std::sin(v); }
 inline double kh_cos(double v) { return std::cos(v); }
+inline double kh_fmod(double v, float constant) { return std::fmod(v, double(constant)); }
 inline double kh_fmax(double a, double b) { return std::fmax(a, b); }
 inline double kh_fmin(double a, double b) { return std::fmin(a, b); }
 inline double kh_max(double a, double b) { return a < b ? b : a; }
@@ -563,6 +567,27 @@ template <class A>
 KHBatch<A> kh_sin(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, false, sinf); }
 template <class A>
 KHBatch<A> kh_cos(const KHBatch<A>& v) { return KHLaneTrig::sinOrCos<A>(v, true, cosf); }
+// The remainder as fmodf gives it, to the bit, for a whole-number constant.
+// Below 2^24 its whole multiples up to the value are exact floats, and so is
+// the value less one of them; a quotient that the division rounds up to
+// the next whole number leaves a remainder of the wrong sign, which one more
+// constant puts right. Larger lanes, infinities and NaN take the C library's.
+template <class A>
+KHBatch<A> kh_fmod(const KHBatch<A>& v, float constant) {
+    using B = KHBatch<A>;
+    const auto within = xsimd::abs(v) < B(16777216.0f);
+    const B x = xsimd::select(within, v, B(0.0f));
+    const B c(constant);
+    B r = x - xsimd::trunc(x / c) * c;
+    r = xsimd::select(x > B(0.0f) && r < B(0.0f), r + c, xsimd::select(x < B(0.0f) && r > B(0.0f), r - c, r));
+    r = xsimd::copysign(r, x);  // a zero remainder keeps the value's sign
+    if (xsimd::all(within)) return r;
+    constexpr std::size_t kN = B::size;
+    alignas(64) float in[kN], out[kN];
+    v.store_aligned(in);
+    for (std::size_t i = 0; i < kN; ++i) out[i] = fmodf(in[i], constant);
+    return xsimd::select(within, r, B::load_aligned(out));
+}
 template <class A>
 KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) {
     return xsimd::select(!(a == a), b, xsimd::select(a < b, b, a));

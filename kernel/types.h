@@ -32,6 +32,20 @@ struct KHTex {
     }
 };
 
+// The picture's frame (its display window) and where the image the effect is
+// given lies in it, in pixels. The stages that measure the picture (vignette,
+// grain, dust, the grey ramp, the split view, every radius given at 1080 lines)
+// take positions and sizes in the frame, so that a data window smaller or
+// larger than the frame, or moving from frame to frame, shows the same picture;
+// pixels are read in the image. Image pixel (x, y) is frame pixel (x + x0, y + y0).
+struct KHPictureFrame {
+    int32_t width, height;
+    int32_t x0, y0;
+};
+
+// An image that covers its frame exactly.
+inline KHPictureFrame kh_whole_picture(int32_t width, int32_t height) { return KHPictureFrame{width, height, 0, 0}; }
+
 // Per-frame snapshot of every value parameter, in user units. Field order is
 // fixed (it is not the page order); choices hold the 0-based option index,
 // booleans 1 or 0.

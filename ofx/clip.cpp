@@ -75,6 +75,11 @@ PreMultiplicationEnum Image::getPreMultiplication() const {
     return preMultiplicationEnum(props_.propGetString(kOfxImageEffectPropPreMultiplication, 0, false));
 }
 
+double Image::getPixelAspectRatio() const {
+    const double ratio = props_.propGetDouble(kOfxImagePropPixelAspectRatio, 0, false);
+    return ratio > 0.0 && ratio < 1e6 ? ratio : 1.0;
+}
+
 BitDepthEnum Clip::getPixelDepth() const { return bitDepthEnum(props_.propGetString(kOfxImageEffectPropPixelDepth)); }
 
 PixelComponentEnum Clip::getPixelComponents() const {
@@ -90,6 +95,13 @@ bool Clip::statesPreMultiplication() const {
 }
 
 bool Clip::isConnected() const { return props_.propGetInt(kOfxImageClipPropConnected) != 0; }
+
+bool Clip::getRegionOfDefinition(double time, OfxRectD& rod) const {
+    OfxRectD r{0, 0, 0, 0};
+    if (Private::imageEffectSuite().clipGetRegionOfDefinition(handle_, time, &r) != kOfxStatOK) return false;
+    rod = r;
+    return true;
+}
 
 std::unique_ptr<Image> Clip::fetchImage(double time) {
     OfxPropertySetHandle image = nullptr;

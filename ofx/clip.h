@@ -50,6 +50,8 @@ public:
     PixelComponentEnum getPixelComponents() const { return components_; }
     // Straight when the host does not say.
     PreMultiplicationEnum getPreMultiplication() const;
+    // Width over height of a pixel; 1 when the host does not say or says nonsense.
+    double getPixelAspectRatio() const;
 
     // Address of the pixel at (x, y) in pixel coordinates; NULL outside the
     // bounds, without data, or for a depth or components this layer cannot size.
@@ -87,6 +89,9 @@ public:
     // Whether the host says how the clip's images are premultiplied.
     bool statesPreMultiplication() const;
     bool isConnected() const;
+    // The clip's region of definition at `time`, in canonical coordinates; false
+    // when the host gives none.
+    bool getRegionOfDefinition(double time, OfxRectD& rod) const;
 
     // The image at `time`, or NULL when the host has none there (kOfxStatFailed).
     // Other refusals throw Exception::Suite with the host's status.

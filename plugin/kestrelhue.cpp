@@ -42,6 +42,38 @@ int32_t frameNumber(double time) {
     if (frame >= double(INT32_MAX)) return INT32_MAX;
     return static_cast<int32_t>(frame);
 }
+// A canonical coordinate in pixels at `scale`: to the nearest whole pixel where
+// the product falls within rounding of one, else outwards (`up` for an upper edge).
+double pixelEdge(double canonical, double scale, bool up) {
+    const double v = canonical * scale;
+    const double nearest = std::round(v);
+    if (std::fabs(v - nearest) < 1e-4) return nearest;
+    return up ? std::ceil(v) : std::floor(v);
+}
+
+// The picture's frame: the source clip's region of definition (the display
+// window) in pixels at the render's scale, and where the image lies in it. The
+// image is its own frame when the host gives no region, an empty or non-finite
+// one, or one that would put a position of the image or the frame beyond 2^30.
+KHPictureFrame pictureFrame(const OFX::Clip& clip, const OFX::Image& image, double time, OfxPointD scale,
+                            int32_t width, int32_t height) {
+    const KHPictureFrame own = kh_whole_picture(width, height);
+    OfxRectD rod;
+    if (!clip.getRegionOfDefinition(time, rod)) return own;
+    const double sx = (std::isfinite(scale.x) && scale.x > 0.0 ? scale.x : 1.0) / image.getPixelAspectRatio();
+    const double sy = std::isfinite(scale.y) && scale.y > 0.0 ? scale.y : 1.0;
+    const double x1 = pixelEdge(rod.x1, sx, false), x2 = pixelEdge(rod.x2, sx, true);
+    const double y1 = pixelEdge(rod.y1, sy, false), y2 = pixelEdge(rod.y2, sy, true);
+    constexpr double kLimit = 1073741824.0;  // 2^30
+    const auto within = [](double v) { return v >= -kLimit && v <= kLimit; };
+    if (!(within(x1) && within(x2) && within(y1) && within(y2) && x2 > x1 && y2 > y1)) return own;
+    const OfxRectI& b = image.getBounds();
+    // A batch of the fast path reaches a few columns past the end of a row.
+    const double x0 = double(b.x1) - x1, y0 = double(b.y1) - y1;
+    if (!(within(x0) && within(x0 + width + 64.0) && within(y0) && within(y0 + height))) return own;
+    return KHPictureFrame{static_cast<int32_t>(x2 - x1), static_cast<int32_t>(y2 - y1), static_cast<int32_t>(x0),
+                          static_cast<int32_t>(y0)};
+}
 }  // namespace
 
 KestrelHue::KestrelHue(OfxImageEffectHandle handle)
@@ -77,17 +109,17 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.setGPURenderArgs(args);
     processor.sourceImage = source.get();
     processor.params = parameters(args.time);
-    processor.width = static_cast<int32_t>(width);
-    processor.height = static_cast<int32_t>(height);
+    const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    processor.picture = pictureFrame(*sourceClip, *source, args.time, args.renderScale, w, h);
     processor.frame = frameNumber(args.time);
     // The weave moves the picture as a whole, after every stage; the split view
     // then puts the source back on its left half, unmoved.
-    processor.weave = kh_weave(processor.params, processor.frame, processor.height);
+    processor.weave = kh_weave(processor.params, processor.frame, processor.picture.height);
     if (processor.weave.moves && processor.params.view == kViewSplitBeforeAfter) {
         processor.params.view = kViewNormal;
         processor.splitAfterWeave = true;
     }
-    processor.prepared = kh_prepare(processor.params, processor.width, processor.height);
+    processor.prepared = kh_prepare(processor.params, processor.picture.width, processor.picture.height);
     processor.premultiplied = source->getPreMultiplication() == OFX::eImagePreMultiplied;
 
     // Only a render that grades through a stock table needs the block. One that
@@ -103,17 +135,17 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
                         window.y2 <= bounds.y2;
     if (processor.weave.moves && writesPixels && inside) {
         int32_t first = 0, count = 0;
-        kh_weave_reach(processor.weave.x, window.x1 - bounds.x1, window.x2 - window.x1, processor.width, first, count);
+        kh_weave_reach(processor.weave.x, window.x1 - bounds.x1, window.x2 - window.x1, w, first, count);
         graded.x1 = bounds.x1 + first;
         graded.x2 = graded.x1 + count;
-        kh_weave_reach(processor.weave.y, window.y1 - bounds.y1, window.y2 - window.y1, processor.height, first, count);
+        kh_weave_reach(processor.weave.y, window.y1 - bounds.y1, window.y2 - window.y1, h, first, count);
         graded.y1 = bounds.y1 + first;
         graded.y2 = graded.y1 + count;
     }
 
     // Rows are source row bytes / 4 floats apart, a negative count for top-down rows.
     const auto* origin = static_cast<const float*>(source->getPixelAddress(bounds.x1, bounds.y1));
-    const int32_t w = processor.width, h = processor.height, stride = source->getRowBytes() / 4;
+    const int32_t stride = source->getRowBytes() / 4;
     processor.source = KHSource{KHTex{origin, stride, 0, w, h}, KHTex{origin, stride, 1, w, h},
                                 KHTex{origin, stride, 2, w, h}};
 
@@ -143,7 +175,8 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
                                                    KHTex{rows, 4 * w, 2, w, h}, true};
     if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
-    const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, w, h, processor.frame};
+    const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, processor.picture,
+                        processor.frame};
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     // The fast targets read the glow's grid summed in the pre-pass, in two passes
     // of nine; the scalar reference reads its 81 samples.

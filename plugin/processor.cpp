@@ -37,7 +37,7 @@ Processor::~Processor() = default;
 void Processor::multiThreadProcessImages(OfxRectI band) {
     if (weave.moves) return weaveBand(band);
     const OfxRectI& bounds = sourceImage->getBounds();
-    const KHFrame f{&params, &prepared, source, stocks, width, height, frame};
+    const KHFrame f{&params, &prepared, source, stocks, picture, frame};
 
     // Whole rows of the band at a time: the row addresses are asked once a row,
     // and the rows may lie in memory in either order, with any row bytes.
@@ -69,8 +69,10 @@ void Processor::multiThreadProcessImages(OfxRectI band) {
 void Processor::weaveBand(OfxRectI band) {
     const OfxRectI& bounds = sourceImage->getBounds();
     const int32_t x = band.x1 - bounds.x1, count = band.x2 - band.x1;
+    // The taps clamp at the image's edges: the pixels there are all there is.
+    const int32_t width = source.width(), height = source.height();
     if (count <= 0 || width <= 0 || height <= 0) return;
-    const KHFrame f{&params, &prepared, source, stocks, width, height, frame, weave.x.offset, weave.y.offset};
+    const KHFrame f{&params, &prepared, source, stocks, picture, frame, weave.x.offset, weave.y.offset};
     int32_t filmX = 0, filmCount = 0;
     kh_weave_reach(weave.x, x, count, width, filmX, filmCount);
     std::vector<float> film(4 * static_cast<size_t>(filmCount));
@@ -108,7 +110,7 @@ void Processor::weaveBand(OfxRectI band) {
         kh_weave_down(weave, taps, count, out);
         // The split view's left half is the source as it came, where it came.
         if (splitAfterWeave) {
-            const int32_t left = std::min(count, std::max(0, width / 2 - x));
+            const int32_t left = std::min(count, std::max(0, picture.width / 2 - (x + picture.x0)));
             if (premultiplied) unpremultiply(left, in, out);
             else std::copy(in, in + 4 * static_cast<size_t>(left), out);
         }

@@ -18,11 +18,12 @@ public:
 
     OFX::Image* sourceImage = nullptr;
     KHParams params{};
-    int32_t width = 0;         // source bounds x2 - x1
-    int32_t height = 0;        // source bounds y2 - y1
+    // The frame the stages measure the picture in: the source clip's region of
+    // definition, or the source bounds when the host gives none.
+    KHPictureFrame picture{};
     KHSource source{};         // the source pixels, image-relative; built once per render
     int32_t frame = 0;         // floor of the render time
-    KHPrepared prepared{};     // kh_prepare(params, width, height), once per render
+    KHPrepared prepared{};     // kh_prepare(params, picture width, picture height), once per render
     // The instruction set the rows are graded with; the scalar reference when
     // the frame is too large for the fast path's 32-bit offsets.
     KHTarget target = KHTarget::Scalar;

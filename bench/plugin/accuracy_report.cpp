@@ -89,7 +89,7 @@ std::vector<Figure> measureFrame(const KHParams& p, const std::vector<float>& rg
     const KHPrepared prepared = kh_prepare(p, kWidth, kHeight);
     const std::unique_ptr<kh::test::PrePass> scalarPass =
         kh::test::prePassOn(KHTarget::Scalar, rgba.data(), kWidth, kHeight, p, prepared);
-    const KHFrame f{&p, &scalarPass->prepared, source, stocks, kWidth, kHeight, 0};
+    const KHFrame f{&p, &scalarPass->prepared, source, stocks, kh_whole_picture(kWidth, kHeight), 0};
     std::vector<std::unique_ptr<kh::test::PrePass>> passes;
     for (KHTarget t : targets) passes.push_back(kh::test::prePassOn(t, rgba.data(), kWidth, kHeight, p, prepared));
 
@@ -101,7 +101,7 @@ std::vector<Figure> measureFrame(const KHParams& p, const std::vector<float>& rg
         kh_grade_run(KHTarget::Scalar, f, y, 0, kWidth, in, reference.data());
         kh_grade_run_truth(f, y, 0, kWidth, in, truth.data());
         for (size_t k = 0; k < targets.size(); ++k) {
-            const KHFrame own{&p, &passes[k]->prepared, source, stocks, kWidth, kHeight, 0};
+            const KHFrame own{&p, &passes[k]->prepared, source, stocks, kh_whole_picture(kWidth, kHeight), 0};
             kh_grade_run(targets[k], own, y, 0, kWidth, in, fast.data());
             figures[k].judge(fast.data(), truth.data(), reference.data(), f, y, in, kWidth, [y](int32_t x) {
                 return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") from the bottom";
@@ -125,8 +125,8 @@ std::vector<Figure> measureWild(const std::vector<KHTarget>& targets) {
         const int32_t w = s.size.width, h = s.size.height;
         const KHPrepared prepared = kh_prepare(p, w, h);
         const float* stocks = p.negativeStock != 0 && rng.chance(0.8) ? neutralishBlock().data() : nullptr;
-        const KHFrame f{&p, &prepared, KHSource{s.image.view(0), s.image.view(1), s.image.view(2)}, stocks, w, h,
-                        rng.chance(0.3) ? rng.pick(kFrames) : rng.below(100000) - 50000};
+        const KHFrame f{&p, &prepared, KHSource{s.image.view(0), s.image.view(1), s.image.view(2)}, stocks,
+                        kh_whole_picture(w, h), rng.chance(0.3) ? rng.pick(kFrames) : rng.below(100000) - 50000};
         const int32_t y = rng.below(h);
         const float* in = s.image.pixels.data() + static_cast<size_t>(y) * w * 4;
         std::vector<float> reference(static_cast<size_t>(w) * 4), fast(reference.size());

@@ -129,6 +129,7 @@ void KH_CONCAT(kh_maths_run_, KH_FAST_NAME)(KHMathsOp op, int32_t count, const f
             case KHMathsOp::Pow: result = kh_pow(u, v); break;
             case KHMathsOp::PowPositive: result = kh_pow_pos(u, b[0]); break;
             case KHMathsOp::Exp2: result = kh_exp2(u); break;
+            case KHMathsOp::Turn: result = kh_fmod(u, 360.0f); break;
             default: result = kh_log2(u);
         }
         result.store_aligned(r);

@@ -117,6 +117,7 @@ void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, 
                     case KHMathsOp::Pow: out[i] = kh_pow(a[i], b[i]); break;
                     case KHMathsOp::PowPositive: out[i] = kh_pow_pos(a[i], b[0]); break;
                     case KHMathsOp::Exp2: out[i] = kh_exp2(a[i]); break;
+                    case KHMathsOp::Turn: out[i] = kh_fmod(a[i], 360.0f); break;
                     default: out[i] = kh_log2(a[i]);
                 }
             }

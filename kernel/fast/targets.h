@@ -37,8 +37,9 @@ void kh_glow_bright_run(KHTarget target, int32_t space, float threshold, int32_t
 
 // The lane maths the chain spends its time in, over plain arrays, for tests:
 // out[i] = pow(a[i], b[i]), exp2(a[i]) or log2(a[i]) on `target`; PowPositive
-// is the curves' power of a base of 0 or more to the positive exponent b[0].
-enum class KHMathsOp : int32_t { Pow, PowPositive, Exp2, Log2 };
+// is the curves' power of a base of 0 or more to the positive exponent b[0],
+// Turn the remainder of a[i] over 360 that the hue rotation takes.
+enum class KHMathsOp : int32_t { Pow, PowPositive, Exp2, Log2, Turn };
 void kh_maths_run(KHTarget target, KHMathsOp op, int32_t count, const float* a, const float* b, float* out);
 
 // The film-stock sampler kh_lut over plain arrays, for tests and benchmarks:

@@ -523,6 +523,58 @@ TEST_F(RenderCli, AGradedPictureKeepsItsPlacementAndAttributes) {
     EXPECT_EQ(static_cast<const unsigned*>(tc->data())[0], timecode[0]);
 }
 
+// A flat frame and parts of it stored as data windows of the same display
+// window, one inside it and one reaching past it into overscan: the effect
+// measures vignette, grain and dust in the display window, so each grades as
+// its part of the whole frame. A TIFF of a part keeps where it sits.
+TEST_F(RenderCli, ADataWindowGradesAsItsPartOfTheDisplayWindow) {
+    struct Window {
+        const char* name;
+        int x, y, width, height;
+    };
+    const Window whole{"whole.exr", 0, 0, 96, 54};
+    const Window parts[] = {{"inside.exr", 20, 10, 32, 28}, {"overscan.exr", -16, -8, 128, 70}};
+    const auto write = [&](const Window& w) {
+        OIIO::ImageSpec layout(w.width, w.height, 3, OIIO::TypeDesc::FLOAT);
+        layout.x = w.x;
+        layout.y = w.y;
+        layout.full_width = whole.width;
+        layout.full_height = whole.height;
+        const std::vector<float> pixels(static_cast<size_t>(w.width) * w.height * 3, 0.4f);
+        auto out = OIIO::ImageOutput::create(path(w.name).string());
+        ASSERT_TRUE(out && out->open(path(w.name).string(), layout) &&
+                    out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()));
+        out->close();
+    };
+    const std::string grade = " --frame 3 --set vignette=2 --set grain=1 --set dustAmount=1 --set dustSize=0.25 "
+                              "--set lens=2 --set 'view=Split Before After'";
+    write(whole);
+    ASSERT_EQ(run(q(path(whole.name)) + " " + q(path("graded-whole.exr")) + grade).status, 0);
+    const std::vector<float> expected = readFloats(path("graded-whole.exr"));
+    ASSERT_EQ(expected.size(), size_t(96 * 54 * 3));
+    for (const Window& w : parts) {
+        SCOPED_TRACE(w.name);
+        write(w);
+        const fs::path graded = path(std::string("graded-") + w.name);
+        ASSERT_EQ(run(q(path(w.name)) + " " + q(graded) + grade).status, 0);
+        ASSERT_EQ(run(q(path(w.name)) + " " + q(graded.string() + ".tif") + grade).status, 0);
+        for (const fs::path& file : {graded, fs::path(graded.string() + ".tif")}) {
+            int width = 0, height = 0;
+            const std::vector<float> got = readFloats(file, &width, &height);
+            ASSERT_EQ(width, w.width);
+            ASSERT_EQ(height, w.height);
+            int compared = 0;
+            for (int y = std::max(0, w.y); y < std::min(whole.height, w.y + w.height); ++y)
+                for (int x = std::max(0, w.x); x < std::min(whole.width, w.x + w.width); ++x)
+                    for (int c = 0; c < 3; ++c, ++compared)
+                        ASSERT_EQ(got[(size_t(y - w.y) * w.width + size_t(x - w.x)) * 3 + c],
+                                  expected[(size_t(y) * whole.width + size_t(x)) * 3 + c])
+                            << file << " at " << x << "," << y;
+            EXPECT_GT(compared, 0);
+        }
+    }
+}
+
 TEST_F(RenderCli, AThinPicturesContactSheetTilesAreBounded) {
     const fs::path in = makePicture("thin.exr", 1, 1000);
     const Result r = run(q(in) + " " + q(path("sheet.png")) + " --contact-sheet lens --tile-width 64");

@@ -104,7 +104,7 @@ Graded grade(const Options& o) {
     if (!bright.empty()) prepared.glow.bright = KHPlane{bright.data(), w, w, h};
     const std::unique_ptr<std::vector<float>> stocks = kh_reads_stocks(params) ? readStockFile(o.stocks) : nullptr;
 
-    const KHFrame f{&params, &prepared, view, stocks ? stocks->data() : nullptr, w, h, o.frame};
+    const KHFrame f{&params, &prepared, view, stocks ? stocks->data() : nullptr, kh_whole_picture(w, h), o.frame};
     g.reference.resize(static_cast<size_t>(w) * h * 4);
     g.truth.resize(g.reference.size());
     for (int32_t y = 0; y < h; ++y) {

@@ -193,7 +193,7 @@ Graded gradeRow(const std::vector<float3>& colours, const KHParams& p) {
     TestImage image(w, 1, grey(0.0f));
     for (int32_t x = 0; x < w; ++x) image.set(x, 0, colours[static_cast<size_t>(x)]);
     const KHPrepared prepared = kh_prepare(p, w, 1);
-    const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr, w, 1, 0};
+    const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr, kh_whole_picture(w, 1), 0};
     Graded g{std::vector<float>(static_cast<size_t>(w) * 4), std::vector<double>(static_cast<size_t>(w) * 4), {}};
     kh_grade_run(KHTarget::Scalar, f, 0, 0, w, image.pixels.data(), g.reference.data());
     kh_grade_run_truth(f, 0, 0, w, image.pixels.data(), g.truth.data());

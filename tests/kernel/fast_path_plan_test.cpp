@@ -29,7 +29,7 @@ using namespace kh::test;
 std::string compareImage(KHTarget target, const TestImage& image, const KHParams& p) {
     const int32_t w = image.width, h = image.height;
     const KHPrepared prepared = kh_prepare(p, w, h);
-    const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr, w, h, 7};
+    const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr, kh_whole_picture(w, h), 7};
     std::vector<float> reference(static_cast<size_t>(w) * 4), fast(reference.size());
     std::vector<double> truth(reference.size());
     for (int32_t y = 0; y < h; ++y) {

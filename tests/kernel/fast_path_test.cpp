@@ -257,13 +257,6 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
         // Settings and pixels stray independently: in-range settings meet NaN and
         // infinite pixels too.
         const Spread settings = rng.chance(0.3) ? Spread::Wild : Spread::InRange;
-#ifdef _WIN32
-        // The Windows C library's sinf and cosf reduce huge angles inexactly (past
-        // about 1e10 radians they answer another angle), and out-of-range hue settings
-        // reach such angles: there the scalar reference is not the Linux one. In range,
-        // every pixel counts here too.
-        if (settings == Spread::Wild) continue;
-#endif
         KHParams p = randomParams(rng, knobs, settings);
         applyOverlay(overlay, p, rng);
         const int32_t w = s.size.width, h = s.size.height;
@@ -272,7 +265,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
             p.negativeStock != 0 && !(s.spread == Spread::Wild && rng.chance(0.2)) ? blocks[rng.below(2)] : nullptr;
         const KHPrepared prepared = kh_prepare(p, w, h);
         const KHSource source{s.image.view(0), s.image.view(1), s.image.view(2)};
-        const KHFrame f{&p, &prepared, source, stocks, w, h, frame};
+        const KHFrame f{&p, &prepared, source, stocks, kh_whole_picture(w, h), frame};
 
         // A whole row (edges half of the time), and a run that starts inside a
         // row and stops short of its end, so that batches fall on other pixels.
@@ -289,7 +282,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
         // The driver's pre-pass: the reference's, and each target's own.
         const bool prePass = kh_wants_linear_source(p) || kh_glow_active(p);
         const std::unique_ptr<PrePass> scalarPass = prePassOn(KHTarget::Scalar, s.image.pixels.data(), w, h, p, prepared);
-        const KHFrame fScalarPass{&p, &scalarPass->prepared, source, stocks, w, h, frame};
+        const KHFrame fScalarPass{&p, &scalarPass->prepared, source, stocks, kh_whole_picture(w, h), frame};
 
         std::vector<std::vector<float>> references;
         std::vector<std::vector<double>> truths;
@@ -312,7 +305,7 @@ TEST(FastPath, RowsAndRunsKeepToTheTruthOnEveryTarget) {
 
         for (KHTarget t : targets) {
             const std::unique_ptr<PrePass> ownPass = prePassOn(t, s.image.pixels.data(), w, h, p, prepared);
-            const KHFrame fOwnPass{&p, &ownPass->prepared, source, stocks, w, h, frame};
+            const KHFrame fOwnPass{&p, &ownPass->prepared, source, stocks, kh_whole_picture(w, h), frame};
             struct Variant {
                 const char* name;
                 const KHFrame* frame;
@@ -457,8 +450,7 @@ TEST(FastPath, BypassAndClosedMasterReturnTheSourceBitForBitOnEveryTarget) {
                             &prepared,
                             KHSource{image.view(0), image.view(1), image.view(2)},
                             neutralishBlock().data(),
-                            w,
-                            h,
+                            kh_whole_picture(w, h),
                             rng.pick(kFrames)};
             const int32_t y = rng.below(h);
             const int32_t x = rng.chance(0.5) ? 0 : rng.below(w);

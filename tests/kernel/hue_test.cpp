@@ -97,6 +97,18 @@ TEST(LumaAxisRotation, TurnsByTheAngleAboutTheLumaAxisKeepingLumaAndChroma) {
     }
 }
 
+// A stored angle of any size turns as its remainder within one turn, the same
+// bits, and one within a turn as it is: sin and cos never meet a huge argument.
+TEST(LumaAxisRotation, WholeTurnsComeOffFirst) {
+    const float3 c{0.6f, 0.3f, 0.1f};
+    for (float angle : {725.0f, -1e9f, 1e9f, 3.0e38f, 16777217.0f})
+        EXPECT_TRUE(sameBits(kh_hue_rotate(c, angle), kh_hue_rotate(c, fmodf(angle, 360.0f)))) << angle;
+    const float3 turned = kh_hue_rotate(c, -30.0f);
+    const float a = -30.0f * KHLumaAxis::kDegreesToRadians;
+    const float Y = kh_luma(c);
+    EXPECT_EQ(turned.x, ((c.x - Y) * cosf(a) + Y) + sinf(a) * (KHLumaAxis::kG * (c.z - Y) - KHLumaAxis::kB * (c.y - Y)));
+}
+
 TEST(LumaAxisRotation, PositiveAnglesMoveHueTowardsYellowAndGreen) {
     const float3 red{1.0f, 0.0f, 0.0f};
     const float hRed = kh_hsv(red).x;

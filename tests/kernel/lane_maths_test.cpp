@@ -136,4 +136,35 @@ TEST(LaneMaths, SpecialValuesAreTheCLibrarys) {
     }
 }
 
+// The hue rotation takes whole turns off an angle before its sin and cos: on
+// every target exactly what fmodf gives, so that a stored angle of any size
+// rotates as the reference rotates it, and an angle within a turn is untouched.
+TEST(LaneMaths, TurnsComeOffAnglesExactlyAsFmodfTakesThem) {
+    std::vector<float> a = {0.0f, -0.0f, 359.99997f, -359.99997f, 360.0f, -360.0f, 720.0f, 1e-30f, -30.0f,
+                            16777215.0f, 16777216.0f, -16777217.0f, 1e9f, -1e9f, 3.4e38f, kInf, -kInf, kNaN};
+    for (float v : positiveFloats()) {
+        if (v > 1e-3f && v < 1e12f) {
+            a.push_back(v);
+            a.push_back(-v);
+        }
+    }
+    std::vector<KHTarget> targets = fastTargets();
+    targets.push_back(KHTarget::Scalar);
+    for (KHTarget target : targets) {
+        SCOPED_TRACE(kh_target_name(target));
+        const std::vector<float> r = run(target, KHMathsOp::Turn, a, a);
+        for (size_t i = 0; i < a.size(); ++i) {
+            const float want = fmodf(a[i], 360.0f);
+            if (std::isnan(want)) {
+                ASSERT_TRUE(std::isnan(r[i])) << a[i];
+                continue;
+            }
+            uint32_t got, expected;
+            std::memcpy(&got, &r[i], 4);
+            std::memcpy(&expected, &want, 4);
+            ASSERT_EQ(got, expected) << "fmod(" << a[i] << ", 360) = " << r[i] << ", not " << want;
+        }
+    }
+}
+
 }  // namespace

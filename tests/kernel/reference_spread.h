@@ -75,7 +75,7 @@ void forEachNeighbour(const KHFrame& f, const float* pixel, Visit&& visit) {
         for (bool up : {true, false}) {
             const KHParams q = nudgedSettings(*f.params, k, up);
             // The plans follow the settings; the pre-pass planes stay the render's.
-            KHPrepared prepared = kh_prepare(q, f.width, f.height);
+            KHPrepared prepared = kh_prepare(q, f.picture.width, f.picture.height);
             prepared.linearSource = f.prepared->linearSource;
             prepared.glow.bright = f.prepared->glow.bright;
             prepared.glow.sum = f.prepared->glow.sum;

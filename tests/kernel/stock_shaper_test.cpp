@@ -324,7 +324,7 @@ TEST(StockShaper, TheGradeTakesTheTableWhereReadyAndTheChainElsewhere) {
         const KHParams p = stockParams(c.stops);
         const KHPrepared prepared = kh_prepare(p, width, 1);
         ASSERT_EQ(prepared.stockShaper.ready, c.ready);
-        const KHFrame f{&p, &prepared, KHSource{}, stocks->data(), width, 1, 0};
+        const KHFrame f{&p, &prepared, KHSource{}, stocks->data(), kh_whole_picture(width, 1), 0};
         std::vector<float> reference(row.size()), fast(row.size());
         kh_grade_run(KHTarget::Scalar, f, 0, 0, width, row.data(), reference.data());
         for (KHTarget target : targets) {

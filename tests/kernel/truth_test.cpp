@@ -56,7 +56,7 @@ TEST(Truth, OnOrdinarySamplesTheReferenceKeepsNearTheTruth) {
         const int32_t w = s.size.width, h = s.size.height;
         const KHPrepared prepared = kh_prepare(p, w, h);
         const KHFrame f{&p, &prepared, KHSource{s.image.view(0), s.image.view(1), s.image.view(2)},
-                        neutralishBlock().data(), w, h, rng.below(1000)};
+                        neutralishBlock().data(), kh_whole_picture(w, h), rng.below(1000)};
         const int32_t y = rng.below(h);
         const float* in = s.image.pixels.data() + static_cast<size_t>(y) * w * 4;
         std::vector<float> reference(static_cast<size_t>(w) * 4);
@@ -143,7 +143,7 @@ TEST(Truth, EveryStageCarriesDoublePrecision) {
         const TestImage image(5, 5, c.colour);
         const KHPrepared prepared = kh_prepare(p, image.width, image.height);
         const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)},
-                        neutralishBlock().data(), image.width, image.height, 3};
+                        neutralishBlock().data(), kh_whole_picture(image.width, image.height), 3};
         const KHRgb<double> source{c.colour.x, c.colour.y, c.colour.z};
         const KHRgb<double> at = kh_grade_truth(f, source, 1, 1);
         // slope[k][j]: output channel j per relative change of source channel k, over each step.

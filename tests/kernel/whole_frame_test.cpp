@@ -196,7 +196,7 @@ TEST(WholeFrame, EveryWindowOnTheFastPathRendersTheWholeFramePixels) {
             s.set(p);
             const KHPrepared prepared = kh_prepare(p, kW, kH);
             const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, stockBlock().data(),
-                            kW, kH, 3};
+                            kh_whole_picture(kW, kH), 3};
             std::vector<float> whole(image.pixels.size());
             for (int32_t y = 0; y < kH; ++y)
                 kh_grade_run(target, f, y, 0, kW, &image.pixels[size_t(y) * kW * 4], &whole[size_t(y) * kW * 4]);

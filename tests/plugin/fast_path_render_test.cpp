@@ -175,7 +175,7 @@ public:
                                  sum_.data() + static_cast<size_t>(y) * w);
             prepared_.glow.sum = KHPlane{sum_.data(), w, w, h};
         }
-        frame_ = KHFrame{&params_, &prepared_, view, stocks(), w, h, static_cast<int32_t>(std::floor(time))};
+        frame_ = KHFrame{&params_, &prepared_, view, stocks(), kh_whole_picture(w, h), static_cast<int32_t>(std::floor(time))};
     }
     PluginFrame(const PluginFrame&) = delete;
     PluginFrame& operator=(const PluginFrame&) = delete;
@@ -188,14 +188,14 @@ private:
     template <class T>
     std::vector<T> gradeRows(KHTarget target) const {
         const OfxRectI b = source_.bounds();
-        std::vector<T> out(static_cast<size_t>(frame_.width) * frame_.height * 4);
-        for (int32_t y = 0; y < frame_.height; ++y) {
+        std::vector<T> out(static_cast<size_t>(frame_.picture.width) * frame_.picture.height * 4);
+        for (int32_t y = 0; y < frame_.picture.height; ++y) {
             const float* in = source_.floatPixel(b.x1, b.y1 + y);
-            T* row = out.data() + static_cast<size_t>(y) * frame_.width * 4;
+            T* row = out.data() + static_cast<size_t>(y) * frame_.picture.width * 4;
             if constexpr (std::is_same_v<T, double>)
-                kh_grade_run_truth(frame_, y, 0, frame_.width, in, row);
+                kh_grade_run_truth(frame_, y, 0, frame_.picture.width, in, row);
             else
-                kh_grade_run(target, frame_, y, 0, frame_.width, in, row);
+                kh_grade_run(target, frame_, y, 0, frame_.picture.width, in, row);
         }
         return out;
     }

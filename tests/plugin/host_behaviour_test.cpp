@@ -242,3 +242,76 @@ TEST(Premultiplied, OpaqueFootageGradesExactlyAsStraight) {
 
 }  // namespace
 }  // namespace kh::test
+
+namespace kh::test {
+namespace {
+
+// A flat frame: every pixel one colour, so that whatever part of it a host hands
+// over, the neighbourhood stages read the same colours as in the whole frame.
+Image flat(OfxRectI bounds) {
+    Image img(bounds, Depth::Float, Components::RGBA);
+    for (int y = bounds.y1; y < bounds.y2; ++y)
+        for (int x = bounds.x1; x < bounds.x2; ++x) {
+            float* p = img.floatPixel(x, y);
+            p[0] = 0.42f, p[1] = 0.36f, p[2] = 0.3f, p[3] = 1.0f;
+        }
+    return img;
+}
+
+// Compositing hosts hand over the data window, smaller than the frame or
+// reaching past it into overscan, and say where the frame is through the clip's
+// region of definition: positions and sizes are measured in the frame, so each
+// pixel of the frame comes out as in a render of the whole frame.
+TEST(DataWindow, APartOfTheFrameOrOverscanGradesAsTheWholeFrame) {
+    const OfxRectI frame{0, 0, 96, 54};
+    struct Setting {
+        const char* name;
+        std::vector<std::pair<const char*, double>> values;
+    };
+    std::vector<Setting> settings = {{"everything", kEverythingOn}, {"grey ramp", {{"view", double(kViewGreyRamp)}}}};
+    settings.push_back({"split view", kEverythingOn});
+    settings.back().values.push_back({"view", double(kViewSplitBeforeAfter)});
+    const OfxRectI windows[] = {{20, 10, 52, 38}, {0, 0, 1, 54}, {95, 53, 96, 54}, {-16, -8, 112, 62}, {-3, 20, 50, 70}};
+    for (const Setting& s : settings) {
+        Loaded l = load();
+        for (const auto& [name, value] : s.values) l.instance->setValue(name, value);
+        Image whole = flat(frame), wholeOut = blank(frame);
+        ASSERT_EQ(l.instance->render(request(&whole, &wholeOut, 3)), kOfxStatOK);
+        for (const OfxRectI& w : windows) {
+            Image part = flat(w), partOut = blank(w);
+            part.regionOfDefinition = frame;
+            ASSERT_EQ(l.instance->render(request(&part, &partOut, 3)), kOfxStatOK);
+            for (int y = std::max(w.y1, frame.y1); y < std::min(w.y2, frame.y2); ++y)
+                for (int x = std::max(w.x1, frame.x1); x < std::min(w.x2, frame.x2); ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(bits(partOut.floatPixel(x, y)[c]), bits(wholeOut.floatPixel(x, y)[c]))
+                            << s.name << ", window " << w.x1 << "," << w.y1 << " " << w.x2 << "," << w.y2 << " at "
+                            << x << "," << y;
+        }
+    }
+}
+
+// The clip's region comes in canonical coordinates: at half scale, and with
+// pixels twice as wide as high, the frame in pixels is the same.
+TEST(DataWindow, TheFrameIsTakenAtTheRendersScaleAndPixelAspectRatio) {
+    Loaded l = load();
+    for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+    const OfxRectI frame{0, 0, 96, 54}, window{20, 10, 52, 38};
+    Image whole = flat(frame), wholeOut = blank(frame);
+    ASSERT_EQ(l.instance->render(request(&whole, &wholeOut, 3)), kOfxStatOK);
+    for (const double par : {1.0, 2.0}) {
+        Image part = flat(window), partOut = blank(window);
+        part.regionOfDefinition = frame;
+        part.pixelAspectRatio = par;
+        host::RenderRequest r = request(&part, &partOut, 3);
+        r.renderScale[0] = r.renderScale[1] = 0.5;
+        ASSERT_EQ(l.instance->render(r), kOfxStatOK);
+        for (int y = window.y1; y < window.y2; ++y)
+            for (int x = window.x1; x < window.x2; ++x)
+                ASSERT_EQ(bits(partOut.floatPixel(x, y)[1]), bits(wholeOut.floatPixel(x, y)[1]))
+                    << "aspect " << par << " at " << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace kh::test
