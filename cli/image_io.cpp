@@ -315,6 +315,12 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
 
 void writePicture(const std::string& path, const Picture& picture, const RowSource& source,
                   const std::atomic<bool>* stop) {
+    // A picture is replaced whole or not at all, which a device or a pipe cannot
+    // be: those are refused before anything is rendered, and never touched.
+    const OutputPlace place = placeOutput(path);
+    if (!place.node.empty())
+        throw std::runtime_error("cannot write \"" + path + "\": it is " + place.node +
+                                 ", which a picture cannot be written into (only a .cube LUT can)");
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
     const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
@@ -345,7 +351,7 @@ void writePicture(const std::string& path, const Picture& picture, const RowSour
     if (!picture.compression.empty() && picture.format == out->format_name())
         layout.attribute("compression", picture.compression);
 
-    const fs::path target(path);
+    const fs::path& target = place.file;
     const fs::path temp = temporaryFor(target);
     // Every byte goes through a checked file where the writer takes one; the few
     // that do not (SGI, FITS, ...) write their own file, which is checked afterwards.

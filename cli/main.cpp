@@ -170,6 +170,7 @@ Command parseCommand(int argc, char** argv) {
                 cmd.maxPixels = static_cast<uint64_t>(parseCount(arg, next(), 1, 2'000'000'000));
             } else if (arg == "--bake-cube") {
                 cmd.bakeCube = next();
+                if (cmd.bakeCube.empty()) throw UsageError("--bake-cube needs a file name, not \"\"");
             } else if (arg == "--cube-size") {
                 cmd.cubeSize = parseCount(arg, next(), kCubeSizeMin, kCubeSizeMax);
             } else if (arg == "--strict") {
@@ -198,6 +199,7 @@ Command parseCommand(int argc, char** argv) {
     if (positional.size() != 2) throw UsageError("expected INPUT and OUTPUT (see --help)");
     cmd.input = positional[0];
     cmd.output = positional[1];
+    if (cmd.output.empty()) throw UsageError("OUTPUT needs a file name, not \"\"");
     return cmd;
 }
 

@@ -340,13 +340,13 @@ TEST_F(PictureFiles, KeepsPlacementAndAttributes) {
 
 TEST_F(PictureFiles, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     Picture pic(4, 4, 3);
-    // The output path is a folder: the rename fails after a complete write.
+    // The output path is a folder.
     fs::create_directory(dir_ / "taken.png");
     try {
         writePicture((dir_ / "taken.png").string(), pic);
         ADD_FAILURE() << "written over a folder";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("it is a folder"), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find("Success"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
