@@ -235,7 +235,9 @@ int run(const Command& cmd, const char* argv0) {
     }
     if (!cmd.bakeCube.empty()) {
         const CubeBake bake{cmd.bakeCube, cmd.cubeSize.value_or(kCubeSizeDefault), cmd.frames.front(), cmd.strict};
-        return bakeCube(renderer, bake, std::cerr, interrupted) ? 0 : kExitInterrupted;
+        if (bakeCube(renderer, bake, std::cerr, interrupted)) return 0;
+        std::cerr << "kestrelhue-render: interrupted: \"" << bake.path << "\" not written\n";
+        return kExitInterrupted;
     }
 
     const auto pattern = [](const std::string& name) {
