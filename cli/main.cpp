@@ -118,9 +118,13 @@ struct Command {
 };
 
 int parseCount(const std::string& option, const std::string& text, int lo, int hi) {
+    // Digits only, after a '-' where the range goes below 0: strtol would also take
+    // leading blanks and a '+'.
+    const size_t digits = lo < 0 && !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool plain = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
     char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi)
+    const long v = plain ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!plain || *end != '\0' || v < lo || v > hi)
         throw UsageError(option + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
                          ", got \"" + text + "\"");
     return static_cast<int>(v);
@@ -220,7 +224,7 @@ bool samePath(const std::string& a, const std::string& b) {
 
 int run(const Command& cmd, const char* argv0) {
     if (cmd.threads) useThreads(*cmd.threads);
-    Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted);
+    Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted, &std::cerr);
     if (cmd.list) {
         renderer.printPage(std::cout);
         return 0;

@@ -565,6 +565,36 @@ TEST_F(RenderCli, CommandLineFaultsExitWithStatus2AndSayWhere) {
     EXPECT_EQ(run(q(in) + " " + q(path("out.exr")) + " --max-pixels 384").status, 0);
 }
 
+// What the effect posts through the message suite is what the user reads: a film
+// stock without its data fails with the effect's words, in one line, and nothing
+// from the image libraries (libpng said "No IDATs written into file" of the PNG
+// given up).
+TEST_F(RenderCli, ThePlugInsOwnWordsSayWhyARenderFailed) {
+    const fs::path in = makePicture("in.exr", 64, 600);
+    const fs::path bundle = path("copy") / "KestrelHue.ofx.bundle";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(KH_TEST_BUNDLE, bundle, fs::copy_options::recursive);
+    const fs::path stocks = bundle / "Contents" / "Resources" / "stocks.bin";
+    fs::remove(stocks);
+    const std::string said =
+        "kestrelhue-render: the plug-in failed to render: KestrelHue stock data missing: " + stocks.string() + "\n";
+    for (const char* output : {"out.png", "out.exr", "out.jpg", "out.tif"}) {
+        SCOPED_TRACE(output);
+        const Result r = run(q(in) + " " + q(path(output)) + " --bundle " + q(bundle) +
+                             " --set 'negativeStock=Vision3 250D'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    const Result baked = run("--bake-cube " + q(path("look.cube")) + " --cube-size 17 --bundle " + q(bundle) +
+                             " --set 'negativeStock=Vision3 250D'");
+    EXPECT_EQ(baked.status, 1);
+    EXPECT_EQ(baked.err, said);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path() == in || entry.path().filename() == "copy" ||
+                    entry.path().filename().string().find(".txt") != std::string::npos)
+            << entry.path();
+}
+
 // A picture inside a larger display window, with a timecode, is graded in place.
 TEST_F(RenderCli, AGradedPictureKeepsItsPlacementAndAttributes) {
     OIIO::ImageSpec layout(20, 10, 3, OIIO::TypeDesc::FLOAT);
