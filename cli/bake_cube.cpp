@@ -95,12 +95,13 @@ Picture cubeLattice(int size) {
     return lattice;
 }
 
-std::string cubeText(const Picture& graded, int size, const std::string& title) {
+std::string cubeText(const Picture& graded, int size, const std::string& title, const std::atomic<bool>* stop) {
     std::string text = "TITLE \"" + title + "\"\nLUT_3D_SIZE " + std::to_string(size) + "\n";
     const size_t entries = static_cast<size_t>(size) * size * size;
     text.reserve(text.size() + entries * 3 * 12);
     const float* p = graded.data();
     for (size_t i = 0; i < entries; ++i, p += 4) {
+        if (i % 65536 == 0 && stop && stop->load()) throw Interrupted("interrupted: no LUT written");
         for (int c = 0; c < 3; ++c) {
             if (!std::isfinite(p[c]))
                 throw std::runtime_error("the grade gives a value that is not finite at lattice entry " +
@@ -139,7 +140,12 @@ bool bakeCube(Renderer& renderer, const CubeBake& bake, std::ostream& log, const
     const Picture lattice = cubeLattice(bake.size);
     std::optional<Picture> graded = renderer.render(lattice, bake.frame);
     if (interrupted) return false;
-    writeWholeFile(bake.path, cubeText(graded ? *graded : lattice, bake.size, "KestrelHue, " + encoding));
+    try {
+        const std::string text = cubeText(graded ? *graded : lattice, bake.size, "KestrelHue, " + encoding, &interrupted);
+        writeWholeFile(bake.path, text, &interrupted);
+    } catch (const Interrupted&) {
+        return false;
+    }
     return true;
 }
 

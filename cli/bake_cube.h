@@ -45,8 +45,10 @@ Picture cubeLattice(int size);
 // TITLE, LUT_3D_SIZE, then one "r g b" line per entry, red varying fastest,
 // at least 7 significant digits, values outside [0, 1] as they are. The domain
 // is the default [0, 1], so no DOMAIN lines are written. Throws
-// std::runtime_error for a value that is not finite.
-std::string cubeText(const Picture& graded, int size, const std::string& title);
+// std::runtime_error for a value that is not finite, and Interrupted once
+// `*stop` is set (a size-129 text takes most of a second).
+std::string cubeText(const Picture& graded, int size, const std::string& title,
+                     const std::atomic<bool>* stop = nullptr);
 
 struct CubeBake {
     std::string path;
@@ -58,8 +60,9 @@ struct CubeBake {
 // Checks the input encoding (a lattice spans [0, 1]: scene-linear input is
 // refused with UsageError), lists the stages left out on `log`, one line each
 // (with `strict`, UsageError instead), switches them off, grades the lattice
-// and writes the file under a temporary name, renamed when complete. Returns
-// false, with nothing written, when `interrupted` was set during the render.
+// and writes the file under a temporary name, renamed when complete (a device
+// or a pipe is written into; see OutputPlace). Returns false, with no file
+// written, when `interrupted` is set before the file is whole.
 bool bakeCube(Renderer& renderer, const CubeBake& bake, std::ostream& log, const std::atomic<bool>& interrupted);
 
 }  // namespace kh::cli

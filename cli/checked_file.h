@@ -3,8 +3,10 @@
 
 #include <OpenImageIO/filesystem.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace kh::cli {
@@ -45,14 +47,40 @@ private:
     int error_ = 0;
 };
 
+// Thrown when a write is stopped by the interrupt flag; the file is not left behind.
+class Interrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where an output named `path` goes. A file, or a name not taken yet, is replaced
+// whole: written under temporaryFor(file) and renamed over `file`, which is the
+// name itself or, for a symbolic link, where its links end (the links stay). Any
+// other node (a device, a FIFO, a socket, or a process's open file reached
+// through /proc such as /dev/stdout) is never replaced: it can only be written
+// into, and `node` says what it is.
+struct OutputPlace {
+    std::filesystem::path file;
+    std::string node;  // "" for a file; else "a FIFO", "a character device", "a process's open file", ...
+};
+
+// Throws std::runtime_error "cannot write "path": reason" for an empty name, a
+// folder, a name ending in '/', a loop of links, or a path that cannot be looked at.
+OutputPlace placeOutput(const std::string& path);
+
 // The name a new `target` is written under until it is whole: hidden beside
 // it, with this process's number and the target's extension (writers choose
-// their format by it).
+// their format by it). The stem is shortened where the whole would be longer
+// than the folder's longest name, so that a temporary fits wherever its target
+// does.
 std::filesystem::path temporaryFor(const std::filesystem::path& target);
 
-// Writes `bytes` as the file `path` through a CheckedFile under temporaryFor's
-// name, then renames it: a failed write leaves no part file and any old file of
-// that name stays. Throws std::runtime_error "cannot write "path": reason".
-void writeWholeFile(const std::string& path, const std::string& bytes);
+// Writes `bytes` as the output `path`: a file through a CheckedFile under
+// temporaryFor's name, then renamed, so that a failed write leaves no part file
+// and any old file of that name stays; a node (see OutputPlace) is written into
+// as a stream. Throws std::runtime_error "cannot write "path": reason", and
+// Interrupted when `*stop` is set before the end (no file is left; a stream
+// has had part of the bytes).
+void writeWholeFile(const std::string& path, const std::string& bytes, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace kh::cli

@@ -323,6 +323,33 @@ std::string checkWritten(const fs::path& file) {
     return "";
 }
 
+// Standard error sent nowhere while it lives. A writer closed on a file given
+// up may still complain of it there (libpng: "No IDATs written into file" when
+// the rows it was given compressed to less than one block), though the file is
+// removed and the reason for giving it up is reported. Only while nothing else
+// runs: the descriptor is the process's.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int none = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && none >= 0) ::dup2(none, STDERR_FILENO);
+        if (none >= 0) ::close(none);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 int channelsWritten(const std::string& path, bool alpha) {
@@ -336,6 +363,12 @@ void writePicture(const std::string& path, const Picture& picture, const std::at
 
 void writePicture(const std::string& path, const Picture& picture, const RowSource& source,
                   const std::atomic<bool>* stop) {
+    // A picture is replaced whole or not at all, which a device or a pipe cannot
+    // be: those are refused before anything is rendered, and never touched.
+    const OutputPlace place = placeOutput(path);
+    if (!place.node.empty())
+        throw std::runtime_error("cannot write \"" + path + "\": it is " + place.node +
+                                 ", which a picture cannot be written into (only a .cube LUT can)");
     auto out = ImageOutput::create(path);
     if (!out) throw std::runtime_error("cannot write \"" + path + "\": " + OIIO::geterror());
     const bool alpha = picture.fileChannels == 4 && out->supports("alpha");
@@ -366,7 +399,7 @@ void writePicture(const std::string& path, const Picture& picture, const RowSour
     if (!picture.compression.empty() && picture.format == out->format_name())
         layout.attribute("compression", picture.compression);
 
-    const fs::path target(path);
+    const fs::path& target = place.file;
     const fs::path temp = temporaryFor(target);
     // Every byte goes through a checked file where the writer takes one; the few
     // that do not (SGI, FITS, ...) write their own file, which is checked afterwards.
@@ -384,12 +417,16 @@ void writePicture(const std::string& path, const Picture& picture, const RowSour
     // What the rows' source threw: the file is removed first, then it goes on.
     std::exception_ptr sourceError;
     const Outcome outcome = [&] {
-        if (file && !out->set_ioproxy(file.get())) return Outcome::Failed;
-        if (!out->open(temp.string(), layout)) return Outcome::Failed;
         // Straight from the picture: with alpha its layout is the file's, without it the
         // writer skips the fourth float of every pixel.
         const int band = exr ? kExrWriteBand : kWriteBand;
         std::vector<float> converted(convert ? static_cast<size_t>(std::min(band, picture.height)) * picture.width * 4 : 0);
+        // The writer is given its file and opened once the first rows are in hand:
+        // a writer closed before any row was written may complain on standard error
+        // of the file given up, and OpenImageIO's JPEG writer given a file it never
+        // opened crashes in its close.
+        bool opened = false;
+        const auto open = [&] { return (!file || out->set_ioproxy(file.get())) && out->open(temp.string(), layout); };
         for (int y = 0; y < picture.height; y += band) {
             if (stop && stop->load()) return Outcome::Stopped;
             if (file && file->failed()) return Outcome::Failed;
@@ -403,19 +440,26 @@ void writePicture(const std::string& path, const Picture& picture, const RowSour
             }
             // A render stopped within these rows left some of them unrendered.
             if (stop && stop->load()) return Outcome::Stopped;
+            if (!opened && !(opened = open())) return Outcome::Failed;
             if (convert) convertAlpha(given, picture.width, end - y, premultipliedFormat, converted.data());
             const float* rows = convert ? converted.data() : given;
             if (!out->write_scanlines(layout.y + y, layout.y + end, 0, TypeDesc::FLOAT, rows, kPixelBytes,
                                       kPixelBytes * picture.width))
                 return Outcome::Failed;
         }
+        if (!opened && !open()) return Outcome::Failed;
         return Outcome::Written;
     }();
     const bool stopped = outcome == Outcome::Stopped;
     std::string reason = out->geterror();
-    const bool closed = out->close();
-    if (reason.empty() && !closed) reason = out->geterror();
-    out.reset();
+    bool closed = false;
+    {
+        std::optional<QuietStandardError> quiet;
+        if (outcome != Outcome::Written) quiet.emplace();
+        closed = out->close();
+        if (reason.empty() && !closed) reason = out->geterror();
+        out.reset();
+    }
     // The system's reason comes first: a writer that failed for want of space
     // says only that it failed.
     if (file && !file->finish()) reason = file->reason();

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/checked_file.h"
 #include "host/image.h"
 
 namespace kh::cli {
@@ -84,12 +85,6 @@ int channelsWritten(const std::string& path, bool alpha);
 // Throws std::runtime_error naming `what` when width x height is above `maxPixels`.
 void checkPictureSize(const std::string& what, int64_t width, int64_t height, uint64_t maxPixels);
 
-// Thrown when a write is stopped by the interrupt flag; the file is not left behind.
-class Interrupted : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A viewer transform applied after the effect, so that a linear render can be
 // looked at as a PNG or JPEG.
 enum class Display { None, SRGB, Rec709 };
@@ -103,6 +98,8 @@ void applyDisplay(float* rows, int width, int count, bool premultiplied, Display
 // straight in every other. The file is written beside the target under a temporary name and renamed
 // when every write, the flush and the close have succeeded, so a failed or
 // interrupted write never leaves half a file and an old file of that name stays.
+// A link is written through to its target; a path that is no file (a device, a
+// FIFO, ...: see OutputPlace) is refused before anything is asked of `rows`.
 // While `*stop` is true the write ends at the next band of rows (Interrupted).
 void writePicture(const std::string& path, const Picture& picture, const std::atomic<bool>* stop = nullptr);
 

@@ -139,9 +139,13 @@ struct Command {
 };
 
 int parseCount(const std::string& option, const std::string& text, int lo, int hi) {
+    // Digits only, after a '-' where the range goes below 0: strtol would also take
+    // leading blanks and a '+'.
+    const size_t digits = lo < 0 && !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool plain = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
     char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi)
+    const long v = plain ? std::strtol(text.c_str(), &end, 10) : 0;
+    if (!plain || *end != '\0' || v < lo || v > hi)
         throw UsageError(option + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
                          ", got \"" + text + "\"");
     return static_cast<int>(v);
@@ -202,6 +206,7 @@ Command parseCommand(int argc, char** argv) {
                 cmd.maxPixels = static_cast<uint64_t>(parseCount(arg, next(), 1, 2'000'000'000));
             } else if (arg == "--bake-cube") {
                 cmd.bakeCube = next();
+                if (cmd.bakeCube.empty()) throw UsageError("--bake-cube needs a file name, not \"\"");
             } else if (arg == "--cube-size") {
                 cmd.cubeSize = parseCount(arg, next(), kCubeSizeMin, kCubeSizeMax);
             } else if (arg == "--strict") {
@@ -235,6 +240,7 @@ Command parseCommand(int argc, char** argv) {
     if (positional.size() != 2) throw UsageError("expected INPUT and OUTPUT (see --help)");
     cmd.input = positional[0];
     cmd.output = positional[1];
+    if (cmd.output.empty()) throw UsageError("OUTPUT needs a file name, not \"\"");
     return cmd;
 }
 
@@ -255,7 +261,7 @@ bool samePath(const std::string& a, const std::string& b) {
 
 int run(const Command& cmd, const char* argv0) {
     if (cmd.threads) useThreads(*cmd.threads);
-    Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted);
+    Renderer renderer(cmd.bundle.empty() ? defaultBundle(argv0) : cmd.bundle, cmd.threads, &interrupted, &std::cerr);
     if (cmd.list) {
         renderer.printPage(std::cout);
         return 0;
@@ -270,7 +276,9 @@ int run(const Command& cmd, const char* argv0) {
     }
     if (!cmd.bakeCube.empty()) {
         const CubeBake bake{cmd.bakeCube, cmd.cubeSize.value_or(kCubeSizeDefault), cmd.frames.front(), cmd.strict};
-        return bakeCube(renderer, bake, std::cerr, interrupted) ? 0 : kExitInterrupted;
+        if (bakeCube(renderer, bake, std::cerr, interrupted)) return 0;
+        std::cerr << "kestrelhue-render: interrupted: \"" << bake.path << "\" not written\n";
+        return kExitInterrupted;
     }
 
     const auto pattern = [](const std::string& name) {

@@ -22,13 +22,46 @@ std::string number(double v) {
     return s.str();
 }
 
+// The texts of `messages`, one after the other.
+std::string texts(const std::vector<host::Message>& messages) {
+    std::string all;
+    for (const host::Message& m : messages)
+        if (!m.text.empty()) all += (all.empty() ? "" : "; ") + m.text;
+    return all;
+}
+
 }  // namespace
 
-Renderer::Renderer(const std::string& bundle, std::optional<unsigned> cpus, const std::atomic<bool>* abort) {
+Renderer::Renderer(const std::string& bundle, std::optional<unsigned> cpus, const std::atomic<bool>* abort,
+                   std::ostream* log)
+    : log_(log) {
     if (cpus) host_.options().cpus = *cpus;
     host_.options().abortFlag = abort;
-    plugin_ = host_.open(bundle);
-    instance_ = plugin_->createInstance(kOfxImageEffectContextFilter);
+    try {
+        plugin_ = host_.open(bundle);
+        instance_ = plugin_->createInstance(kOfxImageEffectContextFilter);
+    } catch (const host::Error& e) {
+        const std::string said = texts(takeMessages());
+        if (said.empty()) throw;
+        throw host::Error(std::string(e.what()) + ": " + said, e.status());
+    }
+    relay(takeMessages());
+}
+
+std::vector<host::Message> Renderer::takeMessages() {
+    std::vector<host::Message> messages = host_.messages();
+    host_.clearMessages();
+    return messages;
+}
+
+void Renderer::relay(const std::vector<host::Message>& messages) {
+    if (!log_) return;
+    for (const host::Message& m : messages) {
+        const char* kind = m.type == kOfxMessageError || m.type == kOfxMessageFatal ? "reports an error"
+                           : m.type == kOfxMessageWarning                           ? "warns"
+                                                                                     : "says";
+        *log_ << "kestrelhue-render: the plug-in " << kind << ": " << m.text << "\n";
+    }
 }
 
 Renderer::~Renderer() = default;
@@ -44,6 +77,7 @@ std::vector<double> Renderer::value(const std::string& name) const { return inst
 bool Renderer::passesThrough(const Picture& source, int frame) {
     const OfxRectI bounds{0, 0, source.width, source.height};
     const host::Identity identity = instance_->isIdentity(frame, bounds);
+    relay(takeMessages());
     return identity.identity && identity.clip == kOfxImageEffectSimpleSourceClipName && identity.time == frame;
 }
 
@@ -54,7 +88,13 @@ void Renderer::renderWindow(const Picture& source, int frame, host::Image& outpu
     request.output = &output;
     request.window = window;
     const OfxStatus status = instance_->render(request);
-    if (status != kOfxStatOK) throw std::runtime_error("the plug-in failed to render: " + host::statusName(status));
+    const std::vector<host::Message> posted = takeMessages();
+    // The effect's own words say why where it gave them; the status says little.
+    if (status != kOfxStatOK) {
+        const std::string said = texts(posted);
+        throw std::runtime_error("the plug-in failed to render: " + (said.empty() ? host::statusName(status) : said));
+    }
+    relay(posted);
 }
 
 namespace {

@@ -18,8 +18,11 @@ namespace kh::cli {
 class Renderer {
 public:
     // Loads the bundle; `cpus` is what the host offers (all by default). While
-    // `*abort` is true the host asks the plug-in to stop at its next row.
-    Renderer(const std::string& bundle, std::optional<unsigned> cpus, const std::atomic<bool>* abort);
+    // `*abort` is true the host asks the plug-in to stop at its next row. What the
+    // effect posts through the message suite is printed on `*log`, a line each,
+    // or, when its action fails, is the reason given.
+    Renderer(const std::string& bundle, std::optional<unsigned> cpus, const std::atomic<bool>* abort,
+             std::ostream* log = nullptr);
     ~Renderer();
 
     // What the effect described for `name`; UsageError for an unknown name.
@@ -47,6 +50,12 @@ public:
     void printPage(std::ostream& out) const;
 
 private:
+    // The messages posted since the last call, taken off the host's list.
+    std::vector<host::Message> takeMessages();
+    // Prints them on the log.
+    void relay(const std::vector<host::Message>& messages);
+
+    std::ostream* log_;
     host::Host host_;
     std::unique_ptr<host::Plugin> plugin_;
     std::unique_ptr<host::Instance> instance_;

@@ -415,6 +415,11 @@ TEST_F(BakeCube, BadCommandLinesExitWithStatus2AndLeaveTheFileAlone) {
         {"--bake-cube look.cube --set 'look=No Such Look'", {"Neutral - No Look"}},
         {"--bake-cube look.cube --cube-size 16", {"17 to 129"}},
         {"--bake-cube look.cube --cube-size 130", {"17 to 129"}},
+        // Digits only: strtol alone would take leading blanks and a sign.
+        {"--bake-cube look.cube --cube-size ' 33'", {"17 to 129, got \" 33\""}},
+        {"--bake-cube look.cube --cube-size +33", {"17 to 129, got \"+33\""}},
+        {"--bake-cube look.cube --cube-size -33", {"17 to 129"}},
+        {"--bake-cube ''", {"--bake-cube needs a file name"}},
         {"--bake-cube look.cube --set 'space=Linear Rec.709'",
          {"\"Linear Rec.709\"", "\"Rec.709 Gamma 2.4\", \"sRGB\", \"DaVinci Wide Gamut / Intermediate\""}},
         {"--bake-cube look.cube --set 'space=ACEScg (linear AP1)'",

@@ -340,13 +340,13 @@ TEST_F(PictureFiles, KeepsPlacementAndAttributes) {
 
 TEST_F(PictureFiles, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     Picture pic(4, 4, 3);
-    // The output path is a folder: the rename fails after a complete write.
+    // The output path is a folder.
     fs::create_directory(dir_ / "taken.png");
     try {
         writePicture((dir_ / "taken.png").string(), pic);
         ADD_FAILURE() << "written over a folder";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("it is a folder"), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find("Success"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "taken.png"));
@@ -370,6 +370,36 @@ TEST_F(PictureFiles, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     EXPECT_EQ(bytesOf(dir_ / "old.exr"), "old");
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A write given up (its rows could not be made, or a stop came) leaves no file
+// and no word from the image libraries on standard error, in every format and
+// whether no row or some rows were written. Flat rows compress to almost
+// nothing, so that no compressed block may be out yet when the write ends.
+TEST_F(PictureFiles, AWriteGivenUpSaysNothingOnStandardError) {
+    Picture flat(64, 400, 4);
+    for (int y = 0; y < flat.height; ++y)
+        for (int i = 0; i < flat.width * 4; ++i) flat.row(y)[i] = 0.5f;
+    for (const char* format : {"png", "jpg", "tif", "exr", "gif", "bmp", "tga", "sgi", "dpx", "hdr", "webp"}) {
+        for (int failAt : {0, 64, 256}) {
+            SCOPED_TRACE(std::string(format) + " at row " + std::to_string(failAt));
+            const fs::path out = dir_ / (std::string("out.") + format);
+            std::atomic<bool> stop{false};
+            const auto rows = [&](int y, int) -> const float* {
+                if (y >= failAt && failAt == 64) stop = true;
+                if (y >= failAt && failAt != 64) throw std::runtime_error("no rows");
+                return flat.row(y);
+            };
+            ::testing::internal::CaptureStderr();
+            try {
+                writePicture(out.string(), flat, rows, &stop);
+                ADD_FAILURE() << "written whole";
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            EXPECT_TRUE(fs::is_empty(dir_));
+        }
+    }
 }
 
 // Each writer that goes through the checked file, on a device where every write

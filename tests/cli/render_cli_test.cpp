@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -438,6 +439,78 @@ TEST_F(RenderCli, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     }
 }
 
+// The memory a process holds (its resident set), in kB; 0 once it has ended.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Ctrl-C once the lattice is graded, while the text of a size-129 LUT (65 MB) is
+// made: a bake run to its end shows how much memory it holds once the text is
+// made (when its temporary file appears), and the text is the last of that, so a
+// bake holding more than that less half the text is past its render. Then
+// Ctrl-C while waiting for a reader of a FIFO: the wait ends too, and the FIFO
+// stays.
+TEST_F(RenderCli, InterruptStopsTheBakeAndLeavesNoFile) {
+    const fs::path out = path("look.cube");
+    const std::vector<std::string> args = {"--bake-cube", out.string(), "--cube-size", "129"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto ready = [&](pid_t child) {
+        while (!catchesInterrupt(child) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto writing = [&] {
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+        return false;
+    };
+    long made = 0;  // held once the text is made
+    pid_t child = startRenderer(args);
+    ASSERT_GE(child, 0);
+    for (long kb; (kb = residentKb(child)) > 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (writing()) {
+            made = kb;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(made, 0) << "the temporary file was never seen";
+    const long text = static_cast<long>(fs::file_size(out) / 1024);
+    fs::remove(out);
+
+    child = startRenderer(args);
+    ASSERT_GE(child, 0);
+    ready(child);
+    long kb = 0;
+    while ((kb = residentKb(child)) > 0 && kb < made - text / 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    kill(child, SIGINT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GT(kb, 0) << "the bake ended before it was interrupted";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{});
+
+    const fs::path fifo = path("fifo.cube");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const pid_t waiting = startRenderer({"--bake-cube", fifo.string(), "--cube-size", "17"});
+    ASSERT_GE(waiting, 0);
+    ready(waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // long enough for a size-17 bake to reach the FIFO
+    kill(waiting, SIGINT);
+    ASSERT_EQ(waitpid(waiting, &status, 0), waiting);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"fifo.cube"});
+    struct stat st {};
+    EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
 // Ctrl-C while a large still is being encoded (seconds for a 4K 16-bit PNG): the
 // write stops at its next band of rows and leaves nothing behind.
 TEST_F(RenderCli, InterruptWhileWritingLeavesNoFile) {
@@ -496,6 +569,36 @@ TEST_F(RenderCli, CommandLineFaultsExitWithStatus2AndSayWhere) {
     EXPECT_EQ(big.status, 1);
     EXPECT_NE(big.err.find("\"" + in.string() + "\" is 24 x 16 = 384 pixels"), std::string::npos) << big.err;
     EXPECT_EQ(run(q(in) + " " + q(path("out.exr")) + " --max-pixels 384").status, 0);
+}
+
+// What the effect posts through the message suite is what the user reads: a film
+// stock without its data fails with the effect's words, in one line, and nothing
+// from the image libraries (libpng said "No IDATs written into file" of the PNG
+// given up).
+TEST_F(RenderCli, ThePlugInsOwnWordsSayWhyARenderFailed) {
+    const fs::path in = makePicture("in.exr", 64, 600);
+    const fs::path bundle = path("copy") / "KestrelHue.ofx.bundle";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(KH_TEST_BUNDLE, bundle, fs::copy_options::recursive);
+    const fs::path stocks = bundle / "Contents" / "Resources" / "stocks.bin";
+    fs::remove(stocks);
+    const std::string said =
+        "kestrelhue-render: the plug-in failed to render: KestrelHue stock data missing: " + stocks.string() + "\n";
+    for (const char* output : {"out.png", "out.exr", "out.jpg", "out.tif"}) {
+        SCOPED_TRACE(output);
+        const Result r = run(q(in) + " " + q(path(output)) + " --bundle " + q(bundle) +
+                             " --set 'negativeStock=Vision3 250D'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    const Result baked = run("--bake-cube " + q(path("look.cube")) + " --cube-size 17 --bundle " + q(bundle) +
+                             " --set 'negativeStock=Vision3 250D'");
+    EXPECT_EQ(baked.status, 1);
+    EXPECT_EQ(baked.err, said);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path() == in || entry.path().filename() == "copy" ||
+                    entry.path().filename().string().find(".txt") != std::string::npos)
+            << entry.path();
 }
 
 // A picture inside a larger display window, with a timecode, is graded in place.
