@@ -76,6 +76,9 @@ struct ThreadState {
     int actionDepth = 0;
     double actionTime = 0;
     int spawnedIndex = -1;
+    // A spawned thread's abort questions, added to the trace when the thread ends:
+    // a lock per question would have the threads queue for it.
+    long abortQuestions = 0;
 };
 ThreadState& thisThread();
 

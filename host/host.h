@@ -34,6 +34,9 @@ struct Options {
     unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
     // Non-zero: the multi-thread suite answers every multiThread call with this status.
     OfxStatus multiThreadError = kOfxStatOK;
+    // As a host whose threads share their cores with other work: index 0 of each
+    // multiThread call starts only once every other index has returned.
+    bool lateFirstThread = false;
     // From the (N+1)-th abort question of a render of one instance on, the host asks to
     // stop; -1 never.
     long abortAfterRows = -1;

@@ -203,13 +203,17 @@ int abortQuestion(OfxImageEffectHandle ie) {
     Effect* e = Effect::from(ie);
     if (!e || !e->instance) return 0;
     Host* host = e->host;
-    const int spawned = detail::thisThread().spawnedIndex;
-    const bool onAction = host->isActionThread();
-    host->record([&](Trace& t) {
-        ++t.abortQuestions;
-        ++t.abortQuestionsByThread[spawned];
-        if (onAction) ++t.abortQuestionsOnActionThread;
-    });
+    detail::ThreadState& self = detail::thisThread();
+    if (self.spawnedIndex >= 0) {
+        ++self.abortQuestions;
+    } else {
+        const bool onAction = host->isActionThread();
+        host->record([&](Trace& t) {
+            ++t.abortQuestions;
+            ++t.abortQuestionsByThread[-1];
+            if (onAction) ++t.abortQuestionsOnActionThread;
+        });
+    }
     const long n = ++e->abortQuestions;
     const long limit = host->options().abortAfterRows;
     const std::atomic<bool>* flag = host->options().abortFlag;
@@ -305,15 +309,27 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int n, void* arg) {
     host->record([&](Trace& t) { t.multiThreadCalls.push_back(n); });
     if (OfxStatus st = host->options().multiThreadError) return st;
     std::vector<std::thread> threads;
+    const auto spawn = [&](unsigned i) {
+        threads.emplace_back([=] {
+            detail::ThreadState& worker = detail::thisThread();
+            worker.host = host;
+            worker.spawnedIndex = static_cast<int>(i);
+            func(i, n, arg);
+            if (worker.abortQuestions > 0)
+                host->record([&](Trace& t) {
+                    t.abortQuestions += worker.abortQuestions;
+                    t.abortQuestionsByThread[static_cast<int>(i)] += worker.abortQuestions;
+                });
+        });
+    };
+    const bool late = host->options().lateFirstThread && n > 1;
     OfxStatus status = kOfxStatOK;
     try {
-        for (unsigned i = 0; i < n; ++i) {
-            threads.emplace_back([=] {
-                detail::ThreadState& worker = detail::thisThread();
-                worker.host = host;
-                worker.spawnedIndex = static_cast<int>(i);
-                func(i, n, arg);
-            });
+        for (unsigned i = late ? 1 : 0; i < n; ++i) spawn(i);
+        if (late) {
+            for (auto& t : threads) t.join();
+            threads.clear();
+            spawn(0);
         }
     } catch (const std::system_error&) {
         status = kOfxStatFailed;

@@ -1,6 +1,7 @@
 #include "ofx/processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -12,20 +13,35 @@ namespace OFX {
 
 namespace {
 constexpr int64_t kPixelsPerBand = 4096;
+constexpr int64_t kPixelsPerChunk = 16384;
 
-// What the host's threads share while the bands run.
-struct BandRun {
+// What the host's threads share while the chunks run: the next row not yet
+// taken, counted from the window's first.
+struct ChunkRun {
     ImageProcessor* processor;
+    OfxRectI window;
+    int64_t rowsPerChunk;
+    std::atomic<int64_t> next{0};
     std::mutex mutex;
     std::exception_ptr error;
 };
 
-// Runs on a host worker thread, so nothing may leave it as an exception.
-void runBand(unsigned int threadIndex, unsigned int threadMax, void* customArg) {
-    auto* run = static_cast<BandRun*>(customArg);
+// Runs on a host worker thread, so nothing may leave it as an exception. Each
+// thread takes the next few rows until none are left, so a thread that starts
+// late or shares its core with other work holds up no more than its last chunk.
+void runChunks(unsigned int, unsigned int, void* customArg) {
+    auto* run = static_cast<ChunkRun*>(customArg);
+    const int64_t height = int64_t(run->window.y2) - run->window.y1;
     try {
-        run->processor->multiThreadFunction(threadIndex, threadMax);
+        for (;;) {
+            const int64_t start = run->next.fetch_add(run->rowsPerChunk, std::memory_order_relaxed);
+            if (start >= height) return;
+            const int64_t end = std::min(start + run->rowsPerChunk, height);
+            run->processor->multiThreadProcessImages(OfxRectI{run->window.x1, static_cast<int>(run->window.y1 + start),
+                                                              run->window.x2, static_cast<int>(run->window.y1 + end)});
+        }
     } catch (...) {
+        run->next.store(height, std::memory_order_relaxed);  // the render fails: the rest need not run
         std::lock_guard<std::mutex> lock(run->mutex);
         if (!run->error) run->error = std::current_exception();
     }
@@ -62,6 +78,13 @@ OfxRectI ImageProcessor::band(const OfxRectI& window, unsigned int index, unsign
     return OfxRectI{window.x1, static_cast<int>(window.y1 + start), window.x2, static_cast<int>(window.y1 + end)};
 }
 
+int64_t ImageProcessor::chunkRows(const OfxRectI& window, unsigned int threads, int minimumRows) {
+    const int64_t width = std::max<int64_t>(1, int64_t(window.x2) - window.x1);
+    const int64_t bandRows = band(window, 0, threads).y2 - int64_t(window.y1);
+    const int64_t wanted = std::max<int64_t>(minimumRows, (kPixelsPerChunk + width - 1) / width);
+    return std::max<int64_t>(1, std::min(bandRows, wanted));
+}
+
 unsigned int ImageProcessor::hostCPUCount() {
     const OfxMultiThreadSuiteV1* suite = Private::hostSuites().multiThread;
     if (!suite || !suite->multiThreadNumCPUs || !suite->multiThread) return 1;
@@ -83,11 +106,11 @@ void ImageProcessor::multiThread(unsigned int nThreads) {
         for (unsigned int i = 0; i < n; ++i) multiThreadFunction(i, n);
     };
     if (n == 1 || !suite || !suite->multiThread) return onThisThread();
-    BandRun run{this, {}, nullptr};
-    const OfxStatus status = suite->multiThread(&runBand, n, &run);
+    ChunkRun run{this, renderWindow, chunkRows(renderWindow, n, minimumChunkRows), {0}, {}, nullptr};
+    const OfxStatus status = suite->multiThread(&runChunks, n, &run);
     if (run.error) std::rethrow_exception(run.error);
     // A host without threads of its own gets every band on the calling thread. A
-    // band writes only what it computes from inputs no band changes, so any band
+    // band writes only what it computes from inputs no band changes, so any chunk
     // the host did run before it answered is only written again, alike.
     if (lacksFeature(status)) return onThisThread();
     throwSuiteStatusException(status);

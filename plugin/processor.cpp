@@ -1,6 +1,7 @@
 #include "plugin/processor.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -8,6 +9,12 @@ namespace {
 // Pixels a row is cut into when it must be made straight first: small enough
 // for the stack, a whole number of every target's lanes.
 constexpr int32_t kChunk = 256;
+
+// The rows a weaving frame's threads take at a time, at least: the taps' three
+// rows more than a chunk writes are graded by both chunks they fall in.
+constexpr int kWeaveChunkRows = 64;
+// The memory one page table maps on x86-64 and AArch64 with 4 KiB pages.
+constexpr int64_t kPageTableBytes = int64_t(2) << 20;
 
 bool hasAlpha(float a) { return a > 0.0f; }  // false for NaN too
 
@@ -33,6 +40,11 @@ void premultiply(int32_t count, const float* source, float* out) {
 }  // namespace
 
 Processor::~Processor() = default;
+
+void Processor::preProcess() {
+    // A weaving chunk grades the three film rows its taps reach beyond it again.
+    if (weave.moves) minimumChunkRows = kWeaveChunkRows;
+}
 
 void Processor::multiThreadProcessImages(OfxRectI band) {
     if (weave.moves) return weaveBand(band);
@@ -123,6 +135,14 @@ void Processor::weaveBand(OfxRectI band) {
 }
 
 SourceDecoder::~SourceDecoder() = default;
+
+void SourceDecoder::preProcess() {
+    // The pre-pass is the first to touch its planes' fresh pages. Threads that fault
+    // pages under one page table queue for its lock, so each chunk covers a table's
+    // reach of the widest plane it writes.
+    const int64_t rowBytes = int64_t(source.width()) * int64_t(rows ? 4 * sizeof(float) : sizeof(float));
+    minimumChunkRows = int(std::min<int64_t>(INT32_MAX, (kPageTableBytes + rowBytes - 1) / std::max<int64_t>(1, rowBytes)));
+}
 
 void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
     const int32_t width = source.width();

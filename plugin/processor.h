@@ -14,6 +14,7 @@ public:
     explicit Processor(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
     ~Processor() override;
 
+    void preProcess() override;
     void multiThreadProcessImages(OfxRectI band) override;
 
     OFX::Image* sourceImage = nullptr;
@@ -52,6 +53,7 @@ public:
     explicit SourceDecoder(OFX::ImageEffect& effect) : OFX::ImageProcessor(effect) {}
     ~SourceDecoder() override;
 
+    void preProcess() override;
     void multiThreadProcessImages(OfxRectI band) override;
 
     KHSource source{};

@@ -118,8 +118,8 @@ void renderFrame(benchmark::State& state, const std::string& name, const Setting
 }
 
 // Rows split into one band per thread, each thread started for the frame and joined at
-// its end: what the host's multi-thread suite does for a render. The suite answers only
-// inside an action, so the copy starts its threads itself.
+// its end, as the host's multi-thread suite starts and joins them for a render. The
+// suite answers only inside an action, so the copy starts its threads itself.
 void copyFrame(benchmark::State& state, unsigned cpus) {
     Image& source = sourceFrame();
     Image& output = outputFrame();

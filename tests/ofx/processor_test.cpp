@@ -130,6 +130,29 @@ TEST(BandRule, HugeWindowDoesNotOverflow) {
     EXPECT_EQ(OFX::ImageProcessor::band(window, 7, 8).y2, window.y2);
 }
 
+TEST(ChunkRule, RowsPerChunk) {
+    struct Case {
+        OfxRectI window;
+        unsigned int threads;
+        int minimumRows;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 16, 1, 9},     // ceil(16384 / 1920)
+        {{0, 0, 3840, 2160}, 15, 1, 5},
+        {{0, 0, 3840, 2160}, 15, 64, 64},   // the processor asks for more
+        {{0, 0, 3840, 2160}, 15, 500, 144}, // but never more than a band: every thread has one
+        {{0, 0, 256, 128}, 8, 1, 16},       // 64 rows would leave six of the eight threads idle
+        {{0, 0, 20000, 3}, 3, 1, 1},        // a row is more than enough
+        {{0, -2000000000, 100000, 2000000000}, 8, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.x2 - c.window.x1 << "x" << c.window.y2 - c.window.y1 << " on "
+                                        << c.threads << ", at least " << c.minimumRows);
+        EXPECT_EQ(OFX::ImageProcessor::chunkRows(c.window, c.threads, c.minimumRows), c.rows);
+    }
+}
+
 TEST_F(ProcessorTest, SmallWindowRunsOnTheCallingThread) {
     fake::host().cpus = 16;
     auto p = processor({0, 10, 100, 20});
@@ -139,15 +162,23 @@ TEST_F(ProcessorTest, SmallWindowRunsOnTheCallingThread) {
     EXPECT_EQ(fake::host().lastThreadCount, 0u);  // the suite was not asked
 }
 
-TEST_F(ProcessorTest, FullFrameRunsSixteenBandsOnHostThreads) {
+// The threads take chunks of 9 rows (16384 pixels at 1920) that tile the window.
+TEST_F(ProcessorTest, FullFrameRunsInChunksOnSixteenHostThreads) {
     fake::host().cpus = 16;
     auto p = processor(bounds);
     p->process();
     EXPECT_EQ(fake::host().lastThreadCount, 16u);
     const std::vector<OfxRectI> b = p->sortedBands();
-    ASSERT_EQ(b.size(), 16u);
-    EXPECT_EQ(b.front().y1, bounds.y1);
-    EXPECT_EQ(b.back().y2 - b.back().y1, 60);
+    ASSERT_EQ(b.size(), 120u);
+    int next = bounds.y1;
+    for (const OfxRectI& chunk : b) {
+        EXPECT_EQ(chunk.y1, next);
+        EXPECT_EQ(chunk.y2 - chunk.y1, 9);
+        EXPECT_EQ(chunk.x1, bounds.x1);
+        EXPECT_EQ(chunk.x2, bounds.x2);
+        next = chunk.y2;
+    }
+    EXPECT_EQ(next, bounds.y2);
     EXPECT_EQ(p->rows.size(), 1080u);
     EXPECT_EQ(p->threads.count(std::this_thread::get_id()), 0u);
 }
@@ -233,13 +264,16 @@ TEST_F(ProcessorTest, MultiThreadSuiteErrorIsRaised) {
     }
 }
 
-TEST_F(ProcessorTest, WorkerExceptionIsCarriedBackAfterAllBands) {
+TEST_F(ProcessorTest, WorkerExceptionIsCarriedBackAfterAllThreads) {
     fake::host().cpus = 8;
     auto p = processor(bounds);
     p->throwOnRow = bounds.y1 + 500;
     EXPECT_THROW(p->process(), std::runtime_error);
-    EXPECT_EQ(p->bands.size(), 8u);  // every band ran before the error came back
-    EXPECT_EQ(p->rows.size(), 1080u - 135u);
+    // The chunk that failed wrote nothing; the others finished or never started.
+    const std::set<int> rows(p->rows.begin(), p->rows.end());
+    EXPECT_EQ(rows.size(), p->rows.size());
+    EXPECT_LE(rows.size(), 1080u - 9u);
+    EXPECT_EQ(rows.count(bounds.y1 + 500), 0u);
 
     auto q = processor(bounds);
     q->suiteErrorOnRow = bounds.y1;

@@ -12,12 +12,12 @@ struct Bands {
     int width, height;
     unsigned cpus;
     bool multiThreadSuite;
-    std::vector<long> rowsPerBand;  // sorted; empty: one band on the calling thread
+    unsigned threads;  // of the host's multi-thread suite; 0: the calling thread alone
 };
 
 class RenderBands : public ::testing::TestWithParam<Bands> {};
 
-TEST_P(RenderBands, SplitTheWindowIntoRowBands) {
+TEST_P(RenderBands, SplitTheWindowOverTheHostsThreads) {
     const Bands c = GetParam();
     host::Options options;
     options.cpus = c.cpus;
@@ -32,38 +32,49 @@ TEST_P(RenderBands, SplitTheWindowIntoRowBands) {
     for (int y = 0; y < c.height; ++y) ASSERT_EQ(untouchedInRow(output, y), 0) << "row " << y;
     // Every row asks the abort question once, on the thread that renders it.
     EXPECT_EQ(t.abortQuestions, c.height);
-    if (c.rowsPerBand.empty()) {
+    if (c.threads == 0) {
         EXPECT_TRUE(t.multiThreadCalls.empty());
         EXPECT_EQ(t.abortQuestionsOnActionThread, c.height);
         return;
     }
-    ASSERT_EQ(t.multiThreadCalls, std::vector<unsigned>{unsigned(c.rowsPerBand.size())});
+    ASSERT_EQ(t.multiThreadCalls, std::vector<unsigned>{c.threads});
     EXPECT_EQ(t.abortQuestionsOnActionThread, 0);
-    std::vector<long> rows;
-    for (const auto& kv : t.abortQuestionsByThread) {
-        EXPECT_GE(kv.first, 0) << "a band ran off the spawned threads";
-        rows.push_back(kv.second);
+    for (const auto& kv : t.abortQuestionsByThread) EXPECT_GE(kv.first, 0) << "rows ran off the spawned threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderBands,
+                         ::testing::Values(Bands{"Small100x10OnTheCallingThread", 100, 10, 16, true, 0},
+                                           Bands{"Wide10000x2TwoThreads", 10000, 2, 16, true, 2},
+                                           Bands{"Wide10000x2OneCpu", 10000, 2, 1, true, 0},
+                                           Bands{"HD1920x1080On16Cpus", 1920, 1080, 16, true, 16},
+                                           Bands{"HD1920x1080WithoutMultiThreadSuite", 1920, 1080, 16, false, 0}),
+                         [](const ::testing::TestParamInfo<Bands>& info) { return std::string(info.param.name); });
+
+// Each thread takes rows from what is left: a thread that only starts once the
+// others are done finds none, in every pass, and the picture is the one-CPU render.
+TEST(RenderChunks, AThreadThatStartsLateFindsTheFrameDone) {
+    const OfxRectI bounds{0, 0, 512, 256};
+    std::vector<unsigned char> pixels[2];
+    for (const bool late : {false, true}) {
+        host::Options options;
+        options.cpus = late ? 8 : 1;
+        options.lateFirstThread = late;
+        Loaded l = load(options);
+        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+        Image source = picture(bounds);
+        Image output = blank(bounds);
+        l.host->resetTrace();
+        ASSERT_EQ(l.instance->render(request(&source, &output, 3)), kOfxStatOK);
+        const host::Trace t = l.host->trace();
+        if (late) {
+            EXPECT_GE(t.multiThreadCalls.size(), 2u);  // the pre-pass too
+            EXPECT_EQ(t.abortQuestionsByThread.count(0), 0u);
+            EXPECT_GT(t.abortQuestions, 0);
+        }
+        pixels[late] = output.storage();
     }
-    std::sort(rows.begin(), rows.end());
-    std::vector<long> expected = c.rowsPerBand;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(pixels[0] == pixels[1]);
 }
-
-std::vector<long> fifteenOf68AndOneOf60() {
-    std::vector<long> v(15, 68);
-    v.push_back(60);
-    return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderBands,
-    ::testing::Values(Bands{"Small100x10OnTheCallingThread", 100, 10, 16, true, {}},
-                      Bands{"Wide10000x2TwoBands", 10000, 2, 16, true, {1, 1}},
-                      Bands{"Wide10000x2OneCpu", 10000, 2, 1, true, {}},
-                      Bands{"HD1920x1080On16Cpus", 1920, 1080, 16, true, fifteenOf68AndOneOf60()},
-                      Bands{"HD1920x1080WithoutMultiThreadSuite", 1920, 1080, 16, false, {}}),
-    [](const ::testing::TestParamInfo<Bands>& info) { return std::string(info.param.name); });
 
 class MultiThreadError : public ::testing::TestWithParam<OfxStatus> {};
 
