@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -192,6 +193,30 @@ TEST(ColourHelpers, PivotGain) {
     const float3 mixed{0.7152f, -0.2126f, 0.0f};
     const double yabs = 2.0 * 0.2126 * 0.7152, d = 0.1 * yabs;
     EXPECT_NEAR(kh_pivot_gain(mixed, 0.18f, 1.0f), std::sqrt(d * d + 0.000009) / 0.180025, 1e-5);
+}
+
+// The pivot norm of light near the float range's end is taken on scaled values
+// (no square overflows), and its ratio held within the range: the gain of the
+// strongest contrast on the page (an exponent of 0.74) is finite.
+TEST(ColourHelpers, PivotNormOfTheLargestLightIsFinite) {
+    const float largest = std::numeric_limits<float>::max();
+    const float3 colours[] = {grey(largest), {largest, -largest, largest}, {-largest, 0.0f, 1e20f}, grey(-3e38f)};
+    for (const float3& c : colours) {
+        const double Y = 0.2126 * c.x + 0.7152 * c.y + 0.0722 * c.z;
+        const double yabs = 0.2126 * std::fabs(c.x) + 0.7152 * std::fabs(c.y) + 0.0722 * std::fabs(c.z);
+        const double d = 0.1 * std::max(0.0, yabs - std::fabs(Y));
+        EXPECT_NEAR(kh_pivot_norm(c) / std::sqrt(Y * Y + d * d), 1.0, 1e-6) << c.x << " " << c.y << " " << c.z;
+        EXPECT_TRUE(std::isfinite(kh_pivot_gain(c, 0.18f, 0.74f))) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+TEST(ColourHelpers, TheExitsHeldValuesAreTheEncodingsOfTheLargestFloat) {
+    EXPECT_TRUE(sameFloat(KHWorkingExit::kHeldGamma24, kh_gamma24_encode(kKHLargest)));
+    EXPECT_TRUE(sameFloat(KHWorkingExit::kHeldSRGB, kh_srgb_encode(kKHLargest)));
+    // Past it the working decode holds the largest float; an infinity stays one.
+    EXPECT_EQ(kh_working_decode1(2.0f * KHWorkingExit::kOverflowBase), kKHLargest);
+    EXPECT_EQ(kh_working_decode1(-1e30f), -kKHLargest);
+    EXPECT_EQ(kh_working_decode1(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
 }
 
 TEST(ColourHelpers, SmoothstepClampsAndLumaWeighsRec709) {
