@@ -661,7 +661,10 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
             const L base = kh_abs(*v[k]) * L(kScale);
             const L scaled = (base + L(kOffset)) * root;
             fused[k] = kh_signed(*v[k], kh_div(scaled - L(kOffset), kScale));
-            exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase);
+            // The fold stands for the decode's power as it is: where that
+            // overflowed, the light is held and the lane takes the conversions.
+            exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase) ||
+                       !(base + L(kOffset) < L(KHWorkingExit::kOverflowBase));
         }
         if (kh_any(exact[0] || exact[1] || exact[2])) {
             const L gain = kh_pow(norm, L(e));

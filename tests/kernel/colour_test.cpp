@@ -219,6 +219,36 @@ TEST(ColourHelpers, TheExitsHeldValuesAreTheEncodingsOfTheLargestFloat) {
     EXPECT_EQ(kh_working_decode1(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
 }
 
+// The batches fold the working pair around a contrast into one power where the
+// decode is a plain power; where it overflowed and was held, they take the
+// conversions, and so come to the light the reference holds.
+TEST(ColourHelpers, WorkingContrastOfHeldLightKeepsToTheReferenceOnBatches) {
+    using B = xsimd::batch<float>;
+    constexpr size_t kLanes = B::size;
+    // Working-encoded values: some whose decode passes the float range, some not.
+    const float values[] = {1.2e16f, -1.3e16f, 3e16f, 1e17f, -4e18f, 1.1e16f, 0.5f, 2.0f, -0.01f, 9e15f};
+    constexpr size_t kCount = sizeof values / sizeof values[0];
+    for (const float e : {0.5f, -0.3f, 0.8f})
+        for (size_t first = 0; first < kCount; ++first) {
+            alignas(64) float r[kLanes], g[kLanes], b[kLanes];
+            for (size_t k = 0; k < kLanes; ++k) {
+                r[k] = values[(first + k) % kCount];
+                g[k] = values[(first + k + 3) % kCount];
+                b[k] = values[(first + k + 7) % kCount];
+            }
+            const KHRgb<B> folded = kh_working_contrast(KHRgb<B>{B::load_aligned(r), B::load_aligned(g), B::load_aligned(b)}, true, e);
+            alignas(64) float out[3][kLanes];
+            folded.x.store_aligned(out[0]);
+            folded.y.store_aligned(out[1]);
+            folded.z.store_aligned(out[2]);
+            for (size_t k = 0; k < kLanes; ++k) {
+                const float3 reference = kh_working_contrast(float3{r[k], g[k], b[k]}, true, e);
+                SCOPED_TRACE(::testing::Message() << "e " << e << ", colour " << r[k] << " " << g[k] << " " << b[k]);
+                expectClose(float3{out[0][k], out[1][k], out[2][k]}, reference, 1e-5f);
+            }
+        }
+}
+
 TEST(ColourHelpers, SmoothstepClampsAndLumaWeighsRec709) {
     EXPECT_EQ(kh_smoothstep(-2.0f), 0.0f);
     EXPECT_EQ(kh_smoothstep(0.5f), 0.5f);
