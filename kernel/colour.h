@@ -95,6 +95,40 @@ KHRgb<L> kh_select(const KHMask<L>& m, const KHRgb<L>& a, const KHRgb<L>& b) {
 template <class L>
 L kh_signed(L v, L magnitude) { return kh_copysign(magnitude, v); }
 
+// Whether a value, or every channel of a colour, is finite: x - x is exactly 0
+// for finite x and NaN otherwise.
+template <class L>
+KHMask<L> kh_finite(L v) { return v - v == L(0.0f); }
+template <class L>
+KHMask<L> kh_finite(const KHRgb<L>& c) { return (c.x - c.x) + (c.y - c.y) + (c.z - c.z) == L(0.0f); }
+
+// The largest float: where finite colour that overflows is held, so that a
+// finite pixel comes out finite. Below it every value keeps its bits.
+constexpr float kKHLargest = 3.40282347e38f;
+
+// `r` held within the float range where it overflowed from finite operands
+// (`finite`); an infinity or NaN that came in passes as it is.
+template <class L>
+L kh_held(L r, const KHMask<L>& finite) {
+    return kh_select(finite && kh_abs(r) > L(kKHLargest), kh_copysign(L(kKHLargest), r), r);
+}
+template <class L>
+KHRgb<L> kh_held(const KHRgb<L>& c, const KHMask<L>& finite) {
+    return KHRgb<L>{kh_held(c.x, finite), kh_held(c.y, finite), kh_held(c.z, finite)};
+}
+
+// Whether every channel is within the float range, NaN not: for float lanes the
+// same as finite; on double lanes (the truth) it also sees where float would
+// have overflowed.
+template <class L>
+KHMask<L> kh_in_float_range(const KHRgb<L>& c) {
+    return kh_abs(c.x) <= L(kKHLargest) && kh_abs(c.y) <= L(kKHLargest) && kh_abs(c.z) <= L(kKHLargest);
+}
+
+// A curve's magnitude `m` of the magnitude `a`, held where a finite `a` overflows.
+template <class L>
+L kh_held_curve(L m, L a) { return kh_held(m, a < L(kKHInfinity)); }
+
 template <class L>
 L kh_luma(const KHRgb<L>& c) { return L(Rec709::kLumaR) * c.x + L(Rec709::kLumaG) * c.y + L(Rec709::kLumaB) * c.z; }
 inline float kh_luma(const float3& c) { return kh_luma<float>(c); }
@@ -117,8 +151,8 @@ L kh_smoothstep(L t) {
 template <class L>
 L kh_di_decode(L v) {
     using namespace DaVinciIntermediate;
-    return kh_select(v <= L(kLogCut), kh_div(v, kLinSlope),
-                     kh_exp2(kh_div(v, kLogScale) - L(kLogOffset)) - L(kLinOffset));
+    const L logged = kh_held_curve(kh_exp2(kh_div(v, kLogScale) - L(kLogOffset)), v) - L(kLinOffset);
+    return kh_select(v <= L(kLogCut), kh_div(v, kLinSlope), logged);
 }
 
 // Linear -> DaVinci Intermediate log value. The logarithm is taken of the
@@ -128,13 +162,14 @@ L kh_di_encode(L l) {
     using namespace DaVinciIntermediate;
     const KHMask<L> straight = l <= L(kLinCut);
     const L logged = (kh_log2(kh_select(straight, L(1.0f), l) + L(kLinOffset)) + L(kLogOffset)) * L(kLogScale);
-    return kh_select(straight, l * L(kLinSlope), logged);
+    return kh_select(straight, kh_held(l * L(kLinSlope), kh_finite(l)), logged);
 }
 
 template <class L>
 L kh_srgb_decode(L v) {
     const L a = kh_abs(v);
-    const L m = kh_select(a <= L(0.04045f), kh_div(a, 12.92f), kh_pow_pos(kh_div(a + L(0.055f), 1.055f), 2.4f));
+    const L m = kh_select(a <= L(0.04045f), kh_div(a, 12.92f),
+                          kh_held_curve(kh_pow_pos(kh_div(a + L(0.055f), 1.055f), 2.4f), a));
     return kh_signed(v, m);
 }
 
@@ -146,7 +181,10 @@ L kh_srgb_encode(L v) {
 }
 
 template <class L>
-L kh_gamma24_decode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 2.4f)); }
+L kh_gamma24_decode(L v) {
+    const L a = kh_abs(v);
+    return kh_signed(v, kh_held_curve(kh_pow_pos(a, 2.4f), a));
+}
 template <class L>
 L kh_gamma24_encode(L v) { return kh_signed(v, kh_pow_pos(kh_abs(v), 0.41666666f)); }
 
@@ -375,17 +413,44 @@ KHRgb<L> kh_apply_matrix(const KHGamut::Floats& m, const KHRgb<L>& c) {
                     L(k[6]) * c.x + L(k[7]) * c.y + L(k[8]) * c.z};
 }
 
+// A map `m` that scales with its colour (gamut matrices, a saturation about the
+// luma) applied to c. Its sums can pass the float range for the largest values:
+// a lane holding one goes through it scaled down by 2^-8 and back up, which are
+// exact, and is held within the range at the end. (No row of the gamuts here,
+// nor of the DaVinci pair taken together, sums past 10 in magnitude: below 1e36
+// nothing overflows, and the scaled sums never do.)
+template <class L, class M>
+KHRgb<L> kh_held_linear(const KHRgb<L>& c, M m) {
+    const KHRgb<L> direct = m(c);
+    const KHMask<L> large = kh_max(kh_max(kh_abs(c.x), kh_abs(c.y)), kh_abs(c.z)) > L(1e36f);
+    if (!kh_any(large)) return direct;
+    const L down(0.00390625f), up(256.0f);
+    const KHRgb<L> scaled = m(KHRgb<L>{c.x * down, c.y * down, c.z * down});
+    return kh_select(large, kh_held(KHRgb<L>{scaled.x * up, scaled.y * up, scaled.z * up}, kh_finite(c)), direct);
+}
+
+template <class L>
+KHRgb<L> kh_held_matrix(const KHGamut::Floats& m, const KHRgb<L>& c) {
+    return kh_held_linear(c, [&m](const KHRgb<L>& v) { return kh_apply_matrix(m, v); });
+}
+
+// A curve of v, held within the float range where a finite v overflows it.
+template <class L, class Curve>
+L kh_held_of(Curve curve, L v) { return kh_held(curve(v), kh_finite(v)); }
+
 // A camera or ACES colour through its curve on each channel, then its gamut's
-// matrix to Rec.709; and back the other way.
+// matrix to Rec.709; and back the other way. Codes far past 1 take the curves'
+// powers, and light far out of range their straight segments, past the float
+// range: there they are held at its end.
 template <class L, class Curve>
 KHRgb<L> kh_camera_decode(const KHRgb<L>& c, const KHGamut::Pair& gamut, Curve curve) {
-    return kh_apply_matrix(gamut.toRec709, KHRgb<L>{curve(c.x), curve(c.y), curve(c.z)});
+    return kh_held_matrix(gamut.toRec709, KHRgb<L>{kh_held_of(curve, c.x), kh_held_of(curve, c.y), kh_held_of(curve, c.z)});
 }
 
 template <class L, class Curve>
 KHRgb<L> kh_camera_encode(const KHRgb<L>& c, const KHGamut::Pair& gamut, Curve curve) {
-    const KHRgb<L> g = kh_apply_matrix(gamut.fromRec709, c);
-    return KHRgb<L>{curve(g.x), curve(g.y), curve(g.z)};
+    const KHRgb<L> g = kh_held_matrix(gamut.fromRec709, c);
+    return KHRgb<L>{kh_held_of(curve, g.x), kh_held_of(curve, g.y), kh_held_of(curve, g.z)};
 }
 
 // DaVinci Wide Gamut -> XYZ -> linear Rec.709 (D65), applied as two matrices in turn.
@@ -419,7 +484,8 @@ KHRgb<L> kh_decode(const KHRgb<L>& c, int32_t space) {
         case kSpaceLinearRec709:
             return c;
         case kSpaceDaVinciIntermediate:
-            return kh_dwg_to_rec709(KHRgb<L>{kh_di_decode(c.x), kh_di_decode(c.y), kh_di_decode(c.z)});
+            return kh_held_linear(KHRgb<L>{kh_di_decode(c.x), kh_di_decode(c.y), kh_di_decode(c.z)},
+                                    [](const KHRgb<L>& w) { return kh_dwg_to_rec709(w); });
         case kSpaceArriLogC3: return kh_camera_decode(c, kAWG3, [](L v) { return kh_logc3_decode(v); });
         case kSpaceArriLogC4: return kh_camera_decode(c, kAWG4, [](L v) { return kh_logc4_decode(v); });
         case kSpaceSonySLog3Cine: return kh_camera_decode(c, kSG3Cine, [](L v) { return kh_slog3_decode(v); });
@@ -428,7 +494,7 @@ KHRgb<L> kh_decode(const KHRgb<L>& c, int32_t space) {
         case kSpaceCanonLog3: return kh_camera_decode(c, kCG, [](L v) { return kh_clog3_decode(v); });
         case kSpaceRedLog3G10: return kh_camera_decode(c, kRWG, [](L v) { return kh_log3g10_decode(v); });
         case kSpaceACEScct: return kh_camera_decode(c, kAP1, [](L v) { return kh_acescct_decode(v); });
-        case kSpaceACEScg: return kh_apply_matrix(kAP1.toRec709, c);
+        case kSpaceACEScg: return kh_held_matrix(kAP1.toRec709, c);
         default:
             return KHRgb<L>{kh_gamma24_decode(c.x), kh_gamma24_decode(c.y), kh_gamma24_decode(c.z)};
     }
@@ -444,7 +510,7 @@ KHRgb<L> kh_encode(const KHRgb<L>& c, int32_t space) {
         case kSpaceLinearRec709:
             return c;
         case kSpaceDaVinciIntermediate: {
-            const KHRgb<L> w = kh_rec709_to_dwg(c);
+            const KHRgb<L> w = kh_held_linear(c, [](const KHRgb<L>& v) { return kh_rec709_to_dwg(v); });
             return KHRgb<L>{kh_di_encode(w.x), kh_di_encode(w.y), kh_di_encode(w.z)};
         }
         case kSpaceArriLogC3: return kh_camera_encode(c, kAWG3, [](L v) { return kh_logc3_encode(v); });
@@ -455,7 +521,7 @@ KHRgb<L> kh_encode(const KHRgb<L>& c, int32_t space) {
         case kSpaceCanonLog3: return kh_camera_encode(c, kCG, [](L v) { return kh_clog3_encode(v); });
         case kSpaceRedLog3G10: return kh_camera_encode(c, kRWG, [](L v) { return kh_log3g10_encode(v); });
         case kSpaceACEScct: return kh_camera_encode(c, kAP1, [](L v) { return kh_acescct_encode(v); });
-        case kSpaceACEScg: return kh_apply_matrix(kAP1.fromRec709, c);
+        case kSpaceACEScg: return kh_held_matrix(kAP1.fromRec709, c);
         default:
             return KHRgb<L>{kh_gamma24_encode(c.x), kh_gamma24_encode(c.y), kh_gamma24_encode(c.z)};
     }
@@ -466,7 +532,8 @@ template <class L>
 L kh_working_decode1(L v) {
     using namespace KHWorking;
     const L a = kh_abs(v) * L(kScale);
-    const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee), kh_pow_pos(a + L(kOffset), kExponent));
+    const L l = kh_select(a <= L(kKnee), kh_div(a * L(kKneeLinear), kKnee),
+                          kh_held_curve(kh_pow_pos(a + L(kOffset), kExponent), a));
     return kh_signed(v, l);
 }
 
@@ -495,10 +562,14 @@ KHRgb<L> kh_working_encode(const KHRgb<L>& c) {
 // power of Rec.709 gamma 2.4 and of sRGB undoes: the fast path takes that base
 // as it is, and works out the power only for runs that hold a darker value.
 namespace KHWorkingExit {
-// The smallest base whose 2.4 power overflows a float: there the pair gives inf.
+// The smallest base whose 2.4 power overflows a float: there the decode holds
+// the largest float, and the pair gives its encoding.
 constexpr float kOverflowBase = 1.13483441e16f;
 // 0.0031308^(1 / 2.4): the base at which sRGB's straight segment ends.
 constexpr float kSRGBBase = 0.0904738531f;
+// The encodings of the largest float, as the reference works them out.
+constexpr float kHeldGamma24 = 1.13483494e16f;
+constexpr float kHeldSRGB = 1.1972508e16f;
 }  // namespace KHWorkingExit
 
 template <class L>
@@ -509,7 +580,9 @@ L kh_working_exit1(L v, bool srgb) {
     const L base = a + L(kOffset);
     const L inf(kKHInfinity);
     L m = srgb ? base * L(1.055f) - L(0.055f) : base;
-    m = kh_select(base >= L(kOverflowBase), inf, m);
+    // There the pair meets the largest float (an infinity that came in stays one).
+    const float held = srgb ? kHeldSRGB : kHeldGamma24;
+    m = kh_select(base >= L(kOverflowBase), kh_select(base < inf, L(held), inf), m);
     // A NaN is taken with the dark values, where it stays NaN.
     const KHMask<L> dark = !(base > L(srgb ? kSRGBBase : kKnee + kOffset));
     if (kh_any(dark)) {
@@ -544,12 +617,27 @@ L kh_pivot_norm(const KHRgb<L>& c) {
     const L Yabs = kh_luma(KHRgb<L>{kh_abs(c.x), kh_abs(c.y), kh_abs(c.z)});
     const L diff = Yabs - kh_abs(Y);
     const L d = L(0.1f) * kh_select(diff > L(0.0f), diff, L(0.0f));
-    return kh_sqrt(Y * Y + d * d + L(0.000009f));
+    const L norm = kh_sqrt(Y * Y + d * d + L(0.000009f));
+    // Past 1e18 the squares would overflow: there the norm is taken of the pair
+    // scaled down by the larger, and scaled back (the floor is nothing beside them).
+    const L larger = kh_max(kh_abs(Y), d);
+    const KHMask<L> huge = larger > L(1e18f);
+    if (!kh_any(huge)) return norm;
+    const L s = kh_select(huge, larger, L(1.0f));
+    const L y = Y / s, e = d / s;
+    return kh_select(huge, kh_sqrt(y * y + e * e) * s, norm);
+}
+
+// The norm over the pivot's, held within the float range for finite colour.
+template <class L>
+L kh_pivot_ratio(const KHRgb<L>& c, float pivotNorm) {
+    const L norm = kh_pivot_norm(c);
+    return kh_held(norm / L(pivotNorm), kh_finite(norm));
 }
 
 template <class L>
 L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
-    return kh_pow(kh_pivot_norm(c) / L(pivotNorm), L(e));
+    return kh_pow(kh_pivot_ratio(c, pivotNorm), L(e));
 }
 
 // The working encoding of `linear` scaled by its pivot gain (norm / pivotNorm)^e,
@@ -561,7 +649,9 @@ L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
 template <class L>
 KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linear, float pivotNorm, float e) {
     using namespace KHWorking;
-    const L norm = kh_pivot_norm(linear) / L(pivotNorm);
+    const L norm = kh_pivot_ratio(linear, pivotNorm);
+    // Light scaled past the float range is held at its end.
+    const KHMask<L> finite = kh_finite(linear);
     if constexpr (kh_is_batch<L>) {
         const L root = kh_pow(norm, L(e * kInverseExponent));
         KHMask<L> exact[3];
@@ -571,18 +661,21 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
             const L base = kh_abs(*v[k]) * L(kScale);
             const L scaled = (base + L(kOffset)) * root;
             fused[k] = kh_signed(*v[k], kh_div(scaled - L(kOffset), kScale));
-            exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase);
+            // The fold stands for the decode's power as it is: where that
+            // overflowed, the light is held and the lane takes the conversions.
+            exact[k] = !(base > L(kKnee)) || !(scaled > L(kKneePow)) || scaled >= L(KHWorkingExit::kOverflowBase) ||
+                       !(base + L(kOffset) < L(KHWorkingExit::kOverflowBase));
         }
         if (kh_any(exact[0] || exact[1] || exact[2])) {
             const L gain = kh_pow(norm, L(e));
-            fused[0] = kh_select(exact[0], kh_working_encode1(linear.x * gain), fused[0]);
-            fused[1] = kh_select(exact[1], kh_working_encode1(linear.y * gain), fused[1]);
-            fused[2] = kh_select(exact[2], kh_working_encode1(linear.z * gain), fused[2]);
+            fused[0] = kh_select(exact[0], kh_working_encode1(kh_held(linear.x * gain, finite)), fused[0]);
+            fused[1] = kh_select(exact[1], kh_working_encode1(kh_held(linear.y * gain, finite)), fused[1]);
+            fused[2] = kh_select(exact[2], kh_working_encode1(kh_held(linear.z * gain, finite)), fused[2]);
         }
         return KHRgb<L>{fused[0], fused[1], fused[2]};
     }
     const L gain = kh_pow(norm, L(e));
-    return kh_working_encode(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain});
+    return kh_working_encode(kh_held(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain}, finite));
 }
 
 // The hand-over's working encoding of `linear`, light that came from the
@@ -619,7 +712,8 @@ template <class L>
 KHRgb<L> kh_working_contrast(const KHRgb<L>& encoded, bool acts, float e, const KHRgb<L>* linear = nullptr) {
     if constexpr (kh_is_batch<L>) {
         if (!acts) {
-            // A value whose decode overflows comes back from the pair as an infinity.
+            // A value whose decode overflows comes back from the pair as the
+            // encoding of the largest float.
             const auto overflows = [](L v) {
                 return kh_abs(v) * L(KHWorking::kScale) + L(KHWorking::kOffset) >= L(KHWorkingExit::kOverflowBase);
             };

@@ -69,7 +69,8 @@ inline constexpr const char* kKHFrameDependencyParams[] = {"bypass", "master",  
 
 // Below these magnitudes a colour passes decoding (per input encoding; a 2.4
 // power takes 1e15 to 1e36) or the working pair and back without overflowing:
-// past them the reference may meet an infinity that skipping would not.
+// past them the reference may meet the float range's end, and be held there,
+// where skipping would not.
 inline float kh_decode_limit(int32_t space) { return space == kSpaceLinearRec709 ? 1e38f : 1e15f; }
 constexpr float kKHWorkingLimit = 1e38f;
 
@@ -97,7 +98,18 @@ inline int32_t kh_frame_y(int32_t y, const KHPictureFrame& picture) { return y +
 template <class L>
 KHRgb<L> kh_blend_exit(const KHRgb<L>& before, const KHRgb<L>& encoded, KHInt<L> x, const KHFrame& f) {
     const KHParams& p = *f.params;
-    const KHRgb<L> blended = kh_blend(before, encoded, L(p.master));
+    KHRgb<L> blended = kh_blend(before, encoded, L(p.master));
+    // Light output near the float range's end, of both signs, can overflow the
+    // difference: there the blend is taken scaled down by 2^-8 and back up, and
+    // held at the range's end.
+    const KHMask<L> overflowed = kh_finite(before) && kh_finite(encoded) && !kh_in_float_range(blended);
+    if (kh_any(overflowed)) {
+        const L down(0.00390625f), up(256.0f);
+        const KHRgb<L> scaled = kh_blend(KHRgb<L>{before.x * down, before.y * down, before.z * down},
+                                         KHRgb<L>{encoded.x * down, encoded.y * down, encoded.z * down}, L(p.master));
+        blended = kh_select(overflowed, kh_held(KHRgb<L>{scaled.x * up, scaled.y * up, scaled.z * up}, overflowed),
+                            blended);
+    }
     if (p.view != kViewSplitBeforeAfter) return blended;
     const KHInt<L> column = kh_frame_x(x, f.picture);
     return kh_select(kh_to_float(column) < L(static_cast<float>(f.picture.width / 2)), before, blended);
@@ -122,8 +134,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     // hand-over, the working encode and decode go; when none at all, the input
     // decode and encode too, and the source itself is blended. Each pair is an
     // inverse but for last-place rounding, except where a value overflows on
-    // the way: a lane holding one takes the conversions and meets the
-    // reference's infinity.
+    // the way: a lane holding one takes the conversions and is held where the
+    // reference holds it.
     // The truth in double keeps them all as the reference does.
     constexpr bool fast = kh_is_batch<L>;
     if constexpr (fast)
@@ -136,7 +148,10 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     KHRgb<L> c = kh_decode(source, p.space);
     const KHRgb<L> before = converts ? kh_encode(c, output) : source;
 
-    // Linear light.
+    // Linear light. Its gains can take finite light past the float range: after
+    // each stage that acts, light that came into it finite is held at the range's
+    // end, so that no later stage meets an infinity it would turn into NaN. An
+    // infinity that came in, or that a stage's infinite amount made, passes.
     if (kh_grey_ramp_runs(p)) {
         c = kh_grey_ramp(c, kh_frame_x(x, f.picture), f.picture.width, p);
     } else {
@@ -144,17 +159,17 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
         c = kh_lens(c, samples, x, y, p, prepared.lens);
         c = kh_glow(c, samples, x, y, p, prepared.glow);
     }
-    c = kh_flicker(c, p, f.frame);
-    c = kh_exposure(c, p);
-    c = kh_white_balance(c, p);
+    if (kh_flicker_runs(p)) c = kh_held(kh_flicker(c, p, f.frame), kh_finite(c));
+    if (kh_exposure_runs(p)) c = kh_held(kh_exposure(c, p), kh_finite(c));
+    if (kh_white_balance_runs(p)) c = kh_held(kh_white_balance(c, p), kh_finite(c));
     // The contrast gain's 1/2.4 power, for the hand-over from the source.
     L contrastRoot(1.0f);
     if constexpr (fast)
         if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f)
-            contrastRoot = kh_pow(kh_pivot_norm(c) / L(prepared.pivotNorm), L(prepared.contrastRootExponent));
-    c = kh_contrast(c, p);
-    c = kh_linear_colour(c, p);
-    c = kh_printer_lights(c, p);
+            contrastRoot = kh_pow(kh_pivot_ratio(c, prepared.pivotNorm), L(prepared.contrastRootExponent));
+    if (kh_contrast_runs(p)) c = kh_held(kh_contrast(c, p), kh_finite(c));
+    if (kh_linear_colour_runs(p)) c = kh_held(kh_linear_colour(c, p), kh_finite(c));
+    if (kh_printer_lights_runs(p)) c = kh_held(kh_printer_lights(c, p), kh_finite(c));
     if constexpr (fast)
         if (prepared.workingIdle && skips != KHSkips::None) {
             const KHMask<L> within = kh_within(c, kKHWorkingLimit);

@@ -33,13 +33,6 @@ auto ownTap(I x, int32_t y, int32_t dx, int32_t dy, int32_t width, int32_t heigh
 
 }  // namespace KHSampling
 
-// Whether a value, or every channel of a colour, is finite: x - x is exactly 0
-// for finite x and NaN otherwise.
-template <class L>
-KHMask<L> kh_finite(L v) { return v - v == L(0.0f); }
-template <class L>
-KHMask<L> kh_finite(const KHRgb<L>& c) { return (c.x - c.x) + (c.y - c.y) + (c.z - c.z) == L(0.0f); }
-
 struct KHSource {
     KHTex r, g, b;
     // True when the views show a copy of the source already decoded to linear

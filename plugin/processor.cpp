@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -16,23 +18,34 @@ constexpr int kWeaveChunkRows = 64;
 // The memory one page table maps on x86-64 and AArch64 with 4 KiB pages.
 constexpr int64_t kPageTableBytes = int64_t(2) << 20;
 
-bool hasAlpha(float a) { return a > 0.0f; }  // false for NaN too
+// False for NaN too; an infinite alpha, which no colour could be divided by
+// and come back from, is taken as none.
+bool hasAlpha(float a) { return a > 0.0f && a < std::numeric_limits<float>::infinity(); }
 
-// Colour divided by alpha where alpha is above 0; other pixels are copied.
+// v, held within the float range where finite operands made an infinity of it.
+float held(float v, float operand, float by) {
+    return std::isinf(v) && std::isfinite(operand) && std::isfinite(by)
+               ? std::copysign(std::numeric_limits<float>::max(), v)
+               : v;
+}
+
+// Colour divided by alpha where alpha is above 0; other pixels are copied. Under
+// a tiny alpha the straight colour of a finite one is held within the float range.
 void unpremultiply(int32_t count, const float* in, float* out) {
     for (int32_t i = 0; i < 4 * count; i += 4) {
         const float a = in[i + 3];
-        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? in[i + c] / a : in[i + c];
+        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? held(in[i + c] / a, in[i + c], a) : in[i + c];
         out[i + 3] = a;
     }
 }
 
-// The graded straight colour times the source's alpha; where the source had no
-// alpha to divide by, its pixel exactly as it came.
+// The graded straight colour times the source's alpha (held as above, for an
+// alpha past 1); where the source had no alpha to divide by, its pixel exactly
+// as it came.
 void premultiply(int32_t count, const float* source, float* out) {
     for (int32_t i = 0; i < 4 * count; i += 4) {
         const float a = source[i + 3];
-        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? out[i + c] * a : source[i + c];
+        for (int32_t c = 0; c < 3; ++c) out[i + c] = hasAlpha(a) ? held(out[i + c] * a, out[i + c], a) : source[i + c];
         out[i + 3] = a;
     }
 }

@@ -34,10 +34,11 @@ struct KHGlowTaps {
     KHPlane sum;
 };
 
-// The glowing part of one linear sample.
+// The glowing part of one linear sample. The luma of a finite sample at the
+// float range's end is held there, so that the sample still glows.
 template <class L>
 L kh_glow_bright(const KHRgb<L>& s, float threshold) {
-    return kh_max(kh_luma(s) - L(threshold), L(0.0f));
+    return kh_max(kh_held(kh_luma(s), kh_finite(s)) - L(threshold), L(0.0f));
 }
 
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
@@ -105,5 +106,21 @@ KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
     else
         sum = kh_glow_grid<L>(src, x, y, p, taps);
     const L q = (sum / L(taps.weightSum)) * L(p.glowOpacity);
-    return KHRgb<L>{c.x + q * L(p.glowColour.x), c.y + q * L(p.glowColour.y), c.z + q * L(p.glowColour.z)};
+    const KHRgb<L> glowing{c.x + q * L(p.glowColour.x), c.y + q * L(p.glowColour.y), c.z + q * L(p.glowColour.z)};
+    // Samples near the float range's end can overflow the grid's sum. Where the
+    // pixel and the glow's settings are finite, the glow is then held at the
+    // range's end (a channel the colour leaves out takes none of it), and so is
+    // the pixel; an infinite setting passes its infinity on.
+    const auto finite = [](float v) { return kh_abs(v) < kKHInfinity; };
+    if (!(finite(p.glowOpacity) && finite(p.glowThreshold) && finite(p.glowColour.x) && finite(p.glowColour.y) &&
+          finite(p.glowColour.z)))
+        return glowing;
+    const KHMask<L> overflowed = kh_finite(c) && !kh_in_float_range(glowing);
+    if (!kh_any(overflowed)) return glowing;
+    const L held = kh_held(q, overflowed);
+    return kh_select(overflowed,
+                     kh_held(KHRgb<L>{c.x + held * L(p.glowColour.x), c.y + held * L(p.glowColour.y),
+                                      c.z + held * L(p.glowColour.z)},
+                             overflowed),
+                     glowing);
 }

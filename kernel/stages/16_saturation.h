@@ -25,9 +25,11 @@ KHRgb<L> kh_saturation(KHRgb<L> c, const KHParams& p) {
     if (kh_all(unchanged)) return c;
 
     KHRgb<L> s;
-    if (p.colourResponse == kResponseLinearLight)
-        s = kh_working_encode(kh_saturate_about_luma(kh_working_decode(c), f));
-    else  // "Legacy perceptual" and unknown values: about the working-encoded luma.
+    if (p.colourResponse == kResponseLinearLight) {
+        // The largest light, saturated, can pass the float range: held at its end.
+        s = kh_working_encode(
+            kh_held_linear(kh_working_decode(c), [f](const KHRgb<L>& light) { return kh_saturate_about_luma(light, f); }));
+    } else  // "Legacy perceptual" and unknown values: about the working-encoded luma.
         s = kh_saturate_about_luma(c, f);
     return kh_select(unchanged, c, s);
 }

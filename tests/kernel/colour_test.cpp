@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -192,6 +193,60 @@ TEST(ColourHelpers, PivotGain) {
     const float3 mixed{0.7152f, -0.2126f, 0.0f};
     const double yabs = 2.0 * 0.2126 * 0.7152, d = 0.1 * yabs;
     EXPECT_NEAR(kh_pivot_gain(mixed, 0.18f, 1.0f), std::sqrt(d * d + 0.000009) / 0.180025, 1e-5);
+}
+
+// The pivot norm of light near the float range's end is taken on scaled values
+// (no square overflows), and its ratio held within the range: the gain of the
+// strongest contrast on the page (an exponent of 0.74) is finite.
+TEST(ColourHelpers, PivotNormOfTheLargestLightIsFinite) {
+    const float largest = std::numeric_limits<float>::max();
+    const float3 colours[] = {grey(largest), {largest, -largest, largest}, {-largest, 0.0f, 1e20f}, grey(-3e38f)};
+    for (const float3& c : colours) {
+        const double Y = 0.2126 * c.x + 0.7152 * c.y + 0.0722 * c.z;
+        const double yabs = 0.2126 * std::fabs(c.x) + 0.7152 * std::fabs(c.y) + 0.0722 * std::fabs(c.z);
+        const double d = 0.1 * std::max(0.0, yabs - std::fabs(Y));
+        EXPECT_NEAR(kh_pivot_norm(c) / std::sqrt(Y * Y + d * d), 1.0, 1e-6) << c.x << " " << c.y << " " << c.z;
+        EXPECT_TRUE(std::isfinite(kh_pivot_gain(c, 0.18f, 0.74f))) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+TEST(ColourHelpers, TheExitsHeldValuesAreTheEncodingsOfTheLargestFloat) {
+    EXPECT_TRUE(sameFloat(KHWorkingExit::kHeldGamma24, kh_gamma24_encode(kKHLargest)));
+    EXPECT_TRUE(sameFloat(KHWorkingExit::kHeldSRGB, kh_srgb_encode(kKHLargest)));
+    // Past it the working decode holds the largest float; an infinity stays one.
+    EXPECT_EQ(kh_working_decode1(2.0f * KHWorkingExit::kOverflowBase), kKHLargest);
+    EXPECT_EQ(kh_working_decode1(-1e30f), -kKHLargest);
+    EXPECT_EQ(kh_working_decode1(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+}
+
+// The batches fold the working pair around a contrast into one power where the
+// decode is a plain power; where it overflowed and was held, they take the
+// conversions, and so come to the light the reference holds.
+TEST(ColourHelpers, WorkingContrastOfHeldLightKeepsToTheReferenceOnBatches) {
+    using B = xsimd::batch<float>;
+    constexpr size_t kLanes = B::size;
+    // Working-encoded values: some whose decode passes the float range, some not.
+    const float values[] = {1.2e16f, -1.3e16f, 3e16f, 1e17f, -4e18f, 1.1e16f, 0.5f, 2.0f, -0.01f, 9e15f};
+    constexpr size_t kCount = sizeof values / sizeof values[0];
+    for (const float e : {0.5f, -0.3f, 0.8f})
+        for (size_t first = 0; first < kCount; ++first) {
+            alignas(64) float r[kLanes], g[kLanes], b[kLanes];
+            for (size_t k = 0; k < kLanes; ++k) {
+                r[k] = values[(first + k) % kCount];
+                g[k] = values[(first + k + 3) % kCount];
+                b[k] = values[(first + k + 7) % kCount];
+            }
+            const KHRgb<B> folded = kh_working_contrast(KHRgb<B>{B::load_aligned(r), B::load_aligned(g), B::load_aligned(b)}, true, e);
+            alignas(64) float out[3][kLanes];
+            folded.x.store_aligned(out[0]);
+            folded.y.store_aligned(out[1]);
+            folded.z.store_aligned(out[2]);
+            for (size_t k = 0; k < kLanes; ++k) {
+                const float3 reference = kh_working_contrast(float3{r[k], g[k], b[k]}, true, e);
+                SCOPED_TRACE(::testing::Message() << "e " << e << ", colour " << r[k] << " " << g[k] << " " << b[k]);
+                expectClose(float3{out[0][k], out[1][k], out[2][k]}, reference, 1e-5f);
+            }
+        }
 }
 
 TEST(ColourHelpers, SmoothstepClampsAndLumaWeighsRec709) {

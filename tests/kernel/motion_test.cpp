@@ -188,6 +188,14 @@ TEST(WeaveFilter, CatmullRomInterpolatesAndCannotRingPastItsMiddleTaps) {
     EXPECT_GE(kh_weave_tap(axis, 0.0f, 0.0f, 1.0f, 1.0f), 0.0f);
     EXPECT_EQ(kh_weave_tap(axis, 3.0f, 0.25f, 0.25f, -7.0f), 0.25f);
     EXPECT_TRUE(std::isnan(kh_weave_tap(axis, 0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 1.0f)));
+    // Finite taps at the float range's end whose weighted sum overflows still
+    // give a value between the middle two.
+    const float largest = std::numeric_limits<float>::max();
+    const float overflowing[][4] = {{-largest, largest, largest, -largest}, {largest, -largest, -largest, largest}};
+    for (const auto& t : overflowing) {
+        const float v = kh_weave_tap(axis, t[0], t[1], t[2], t[3]);
+        EXPECT_TRUE(v >= std::min(t[1], t[2]) && v <= std::max(t[1], t[2])) << t[0] << " " << t[1] << ": " << v;
+    }
     // A fraction of 0 is the tap itself, whatever its neighbours hold.
     axis.fraction = 0.0f;
     kh_catmull_rom(0.0f, axis.taps);

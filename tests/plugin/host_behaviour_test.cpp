@@ -240,6 +240,45 @@ TEST(Premultiplied, OpaqueFootageGradesExactlyAsStraight) {
     EXPECT_EQ(std::memcmp(straight.storage().data(), premultiplied.storage().data(), straight.storage().size()), 0);
 }
 
+// Premultiplied colour under a tiny alpha is huge once straight, up to past the
+// float range: it is graded as held within the range and premultiplied again,
+// finite; so is huge colour under an alpha past 1. An infinite alpha is taken
+// as none: its colour passes as it came. Weaving, the film rows are made
+// straight the same way.
+TEST(Premultiplied, TinyLargeAndInfiniteAlphasComeOutFinite) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float alphas[] = {1e-9f, 1e-12f, 1e-30f, 1e-38f, 1e-45f, 2.0f, inf};
+    constexpr int kCount = sizeof alphas / sizeof alphas[0];
+    const char* spaces[] = {"Rec.709 Gamma 2.4", "sRGB", "DaVinci Wide Gamut / Intermediate", "Linear Rec.709",
+                            "ARRI LogC3 (EI 800) / AWG3"};
+    for (const char* space : spaces)
+        for (const double weave : {0.0, 3.0}) {
+            Loaded l = load();
+            l.instance->setChoice("space", space);
+            l.instance->setValue("contrast", 1.0);
+            l.instance->setValue("exposure", 0.1);
+            l.instance->setValue("saturation", 1.1);
+            l.instance->setValue("weave", weave);
+            const OfxRectI bounds{0, 0, kCount, 1};
+            Image source(bounds), output = blank(bounds);
+            source.premultiplication = kOfxImagePreMultiplied;
+            for (int x = 0; x < kCount; ++x) {
+                float* p = source.floatPixel(x, 0);
+                const float k = alphas[x] > 1.0f && alphas[x] < inf ? 7.5e37f : 1.0f;  // huge under alpha 2
+                p[0] = 4.0f * k, p[1] = 3.0f * k, p[2] = -2.0f * k, p[3] = alphas[x];
+            }
+            ASSERT_EQ(l.instance->render(request(&source, &output)), kOfxStatOK);
+            for (int x = 0; x < kCount; ++x) {
+                const float* o = output.floatPixel(x, 0);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_TRUE(std::isfinite(o[c])) << space << ", weave " << weave << ", alpha " << alphas[x];
+                if (weave > 0.0 || !std::isinf(alphas[x])) continue;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(bits(o[c]), bits(source.floatPixel(x, 0)[c])) << space << ": passes as it came";
+            }
+        }
+}
+
 }  // namespace
 }  // namespace kh::test
 
