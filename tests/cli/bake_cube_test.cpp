@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kh::test::slurp;
+
 // 0.5 % of full scale.
 constexpr float kTolerance = 0.005f;
 
@@ -32,11 +34,6 @@ struct Exit {
     int status;
     std::string err;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -31,15 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using kh::test::slurp;
+using kh::test::Result;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using kh::test::slurp;
+using kh::test::Result;
+
 struct RenderCliPixels {
     static std::vector<float> read(const fs::path& file, int* width = nullptr, int* height = nullptr) {
         auto in = OIIO::ImageInput::open(file.string());
@@ -41,16 +44,6 @@ struct RenderCliPixels {
         return pixels;
     }
 };
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class RenderCli : public ::testing::Test {
 protected:

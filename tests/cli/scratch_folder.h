@@ -1,5 +1,6 @@
-// A fresh, empty folder for the running test, named after it and the process, so
-// that parallel runs from several build trees never meet.
+// What the renderer's tests share: a fresh, empty folder for the running test,
+// named after it and the process, so that parallel runs from several build trees
+// never meet; a file read whole; what a run of the renderer printed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace kh::test {
@@ -21,5 +24,16 @@ inline std::filesystem::path scratchFolder(const std::string& prefix) {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A run's exit status and what it wrote on standard output and standard error.
+struct Result {
+    int status;
+    std::string out, err;
+};
 
 }  // namespace kh::test
