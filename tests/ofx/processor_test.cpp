@@ -147,7 +147,8 @@ TEST(ChunkRule, RowsPerChunk) {
         {{0, -2000000000, 100000, 2000000000}, 8, 1, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.window.x2 - c.window.x1 << "x" << c.window.y2 - c.window.y1 << " on "
+        SCOPED_TRACE(testing::Message() << int64_t(c.window.x2) - c.window.x1 << "x"
+                                        << int64_t(c.window.y2) - c.window.y1 << " on "
                                         << c.threads << ", at least " << c.minimumRows);
         EXPECT_EQ(OFX::ImageProcessor::chunkRows(c.window, c.threads, c.minimumRows), c.rows);
     }
