@@ -68,15 +68,16 @@ std::string whyRender(const std::string& output, const std::string& input, const
     }
 
     auto source = ImageInput::open(input);
-    if (!source) return "cannot read \"" + input + "\": " + firstLine(OIIO::geterror());
-    const ImageSpec& from = source->spec();
+    ImageSpec from;
+    if (!source || !source->seek_subimage(0, 0, from))
+        return "cannot read \"" + input + "\": " + firstLine(OIIO::geterror());
     const int channels = channelsWritten(output, alphaChannel(from.nchannels, from.alpha_channel) >= 0);
     const int width = from.width, height = from.height;
     source.reset();
 
     auto in = ImageInput::open(output);
-    if (!in) return "damaged: " + firstLine(OIIO::geterror());
-    const ImageSpec header = in->spec();
+    ImageSpec header;
+    if (!in || !in->seek_subimage(0, 0, header)) return "damaged: " + firstLine(OIIO::geterror());
     if (header.depth > 1) return "is a volume of depth " + std::to_string(header.depth);
     if (header.width != width || header.height != height)
         return "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + ", not " +

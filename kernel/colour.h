@@ -223,7 +223,7 @@ L kh_logc3_encode(L x) {
     return kh_select(logged, L(float(kC)) * v + L(float(kD)), L(float(kE)) * x + L(float(kF)));
 }
 
-// ARRI, "LogC4 Logarithmic Color Space Specification": the straight segment's
+// ARRI's LogC4 document, "LogC4 Logarithmic Color Space": the straight segment's
 // slope S and offset T follow from A, B and C, so that the two segments meet at
 // code 0 with equal slope; T is below 0, so the curve holds some negative light.
 namespace ArriLogC4 {

@@ -82,7 +82,7 @@ trap 'stop_cluster' ERR
 # in a short folder of its own.
 munge_dir="$dir"
 if [ ${#dir} -gt 80 ]; then
-  munge_dir=$(mktemp -d /tmp/kh-munge.XXXXXX)
+  munge_dir=$(mktemp -d -t kh-munge.XXXXXX)
   echo "$munge_dir" >"$dir/munge-dir"
 fi
 socket="$munge_dir/munge.socket"

@@ -85,8 +85,9 @@ void writeRow(const fs::path& file, const std::vector<float3>& pixels) {
 
 std::vector<float3> readRow(const fs::path& file) {
     auto in = OIIO::ImageInput::open(file.string());
-    if (!in) return {};
-    std::vector<float3> pixels(static_cast<size_t>(in->spec().width));
+    OIIO::ImageSpec layout;
+    if (!in || !in->seek_subimage(0, 0, layout)) return {};
+    std::vector<float3> pixels(static_cast<size_t>(layout.width));
     if (!in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, pixels.data())) return {};
     return pixels;
 }

@@ -30,7 +30,7 @@ for tool in munged slurmctld slurmd sbatch scancel scontrol oiiotool; do
   command -v "$tool" >/dev/null || skip "no $tool here (Debian packages slurm-wlm, munge: bash tools/install-deps.sh)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kh-farm.XXXXXX")
+work=$(mktemp -d -t kh-farm.XXXXXX)
 cluster="$work/cluster"
 cleanup() {
   bash "$repo/tools/local-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
