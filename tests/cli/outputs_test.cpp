@@ -145,15 +145,7 @@ protected:
     Result cube(const fs::path& output) const { return run("--bake-cube " + q(output) + kGrade); }
 
     // The names in a folder, logs and input left out.
-    std::vector<std::string> files(const fs::path& folder) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "logs" && name != "in.exr") names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files(const fs::path& folder) const { return kh::test::namesIn(folder, {"logs", "in.exr"}); }
 
     static constexpr const char* kGrade = " --cube-size 33 --set exposure=0.5";
     fs::path dir_;

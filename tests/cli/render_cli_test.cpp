@@ -393,15 +393,7 @@ fs::path makeNoise(const fs::path& file, int width, int height, OIIO::TypeDesc t
 }
 
 // What is in a folder, but the program's captured output.
-std::vector<std::string> filesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "stdout.txt" && name != "stderr.txt") names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> filesIn(const fs::path& dir) { return kh::test::namesIn(dir, {"stdout.txt", "stderr.txt"}); }
 
 // A full disk: a 1 MB tmpfs mounted in the scratch folder (CI runs as root). Each
 // format's writer runs out of space; the old file stays and no temporary is left.
