@@ -193,29 +193,9 @@ using Doubles = xsimd::batch<double, A>;
 template <class A>
 using Longs = xsimd::batch<int64_t, A>;
 
-// log2 of a float x = z * 2^k, z in [0.699, 1.398) cut into 16 intervals by the
-// top mantissa bits: near each interval's centre c, 1/c and log2(c). The
-// interval holding 1 uses 1 itself, so that log2 near 1 keeps its digits.
-alignas(64) inline constexpr double kInverseCentre[16] = {
-    1.3989071038251366, 1.3403141361256545, 1.2864321608040201, 1.2367149758454106,
-    1.1906976744186046, 1.147982062780269,  1.1082251082251082, 1.0711297071129706,
-    1.0364372469635628, 1.0,                0.9481481481481482, 0.8951048951048951,
-    0.847682119205298,  0.8050314465408805, 0.7664670658682635, 0.7314285714285714};
-alignas(64) inline constexpr double kLog2Centre[16] = {
-    -0.4843001617159575,  -0.4225711719642514,  -0.3633753794563512, -0.3065130425006747,
-    -0.2518071504105397,  -0.19910010007969525, -0.14825095858394247, -0.09913319201925132,
-    -0.05163276841532236, 0.0,                  0.07681559705083084, 0.1598713367783894,
-    0.2384047393250789,   0.3128829552843553,   0.38370429247405213, 0.4512111118323288};
-// 2^(j / 16), j = 0..15.
-alignas(64) inline constexpr double kExp2Sixteenths[16] = {
-    1.0,                1.0442737824274138, 1.0905077326652577, 1.1387886347566916,
-    1.189207115002721,  1.241857812073484,  1.2968395546510096, 1.3542555469368927,
-    1.4142135623730951, 1.4768261459394993, 1.5422108254079407, 1.6104903319492543,
-    1.681792830507429,  1.7562521603732995, 1.8340080864093424, 1.9152065613971474};
-
-// A batch of floats or 32-bit integers as two batches of doubles or 64-bit
-// integers, and doubles back to floats, each rounded once. xsimd has no such
-// conversion; on AVX-512 it stays in registers, elsewhere it goes through memory.
+// A batch of floats as two batches of doubles, and doubles back to floats, each
+// rounded once. xsimd has no such conversion; on AVX-512 it stays in registers,
+// elsewhere it goes through memory.
 template <class A>
 struct Halves {
     Doubles<A> lo, hi;
@@ -250,32 +230,6 @@ template <class A>
     Halves<A> h;
     widenInMemory(v, h.lo, h.hi);
     return h;
-}
-
-template <class A>
-[[gnu::always_inline]] inline void widen(const xsimd::batch<int32_t, A>& v, Longs<A>& lo, Longs<A>& hi) {
-#if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
-        lo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(v));
-        hi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(v, 1));
-        return;
-    }
-#endif
-#if defined(__AVX2__)
-    if constexpr (std::is_same_v<A, xsimd::fma3<xsimd::avx2>>) {
-        lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v));
-        hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1));
-        return;
-    }
-#endif
-#if defined(__SSE4_1__)
-    if constexpr (std::is_same_v<A, xsimd::sse4_1>) {
-        lo = _mm_cvtepi32_epi64(v);
-        hi = _mm_cvtepi32_epi64(_mm_srli_si128(v, 8));
-        return;
-    }
-#endif
-    widenInMemory(v, lo, hi);
 }
 
 template <class A>
