@@ -118,6 +118,10 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     if (processor.weave.moves && processor.params.view == kViewSplitBeforeAfter) {
         processor.params.view = kViewNormal;
         processor.splitAfterWeave = true;
+        // The left half is what the grade shows with no master: the source,
+        // converted where the output is in another encoding.
+        processor.before = processor.params;
+        processor.before.master = 0.0f;
     }
     processor.prepared = kh_prepare(processor.params, processor.picture.width, processor.picture.height);
     processor.premultiplied = source->getPreMultiplication() == OFX::eImagePreMultiplied;

@@ -133,11 +133,19 @@ void Processor::weaveBand(OfxRectI band) {
         for (int k = 0; k < 4; ++k) complete = (taps[k] = acrossOf(rows[k])) != nullptr && complete;
         if (!complete) continue;
         kh_weave_down(weave, taps, count, out);
-        // The split view's left half is the source as it came, where it came.
+        // The split view's left half is the source where it came, as the grade
+        // shows it with no master (in the output encoding).
         if (splitAfterWeave) {
             const int32_t left = std::min(count, std::max(0, picture.width / 2 - (x + picture.x0)));
-            if (premultiplied) unpremultiply(left, in, out);
-            else std::copy(in, in + 4 * static_cast<size_t>(left), out);
+            if (left > 0) {
+                const float* colour = in;
+                if (premultiplied) {
+                    unpremultiply(left, in, straight.data());
+                    colour = straight.data();
+                }
+                const KHFrame unmoved{&before, &prepared, source, stocks, picture, frame};
+                kh_grade_run(target, unmoved, y - bounds.y1, x, left, colour, out);
+            }
         }
         if (premultiplied) {
             premultiply(count, in, out);

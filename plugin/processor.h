@@ -35,9 +35,11 @@ public:
     const float* stocks = nullptr;
     // The gate weave of the frame. When it moves the picture, each band grades the
     // film pixels its taps read and resamples them; `params` then holds the view
-    // "Normal" and `splitAfterWeave` puts the unweaved source back on the left half.
+    // "Normal" and `splitAfterWeave` puts the unweaved source back on the left half,
+    // graded with `before` (the settings with no master).
     KHWeave weave{};
     bool splitAfterWeave = false;
+    KHParams before{};
 
 private:
     void weaveBand(OfxRectI band);

@@ -192,6 +192,24 @@ TEST(Weave, SplitViewShowsTheSourceUnmovedBesideTheWeavedGrade) {
                     << x << "," << y << " channel " << c;
 }
 
+// With the output in another encoding, the left half is the source converted,
+// as the split view shows it without a weave.
+TEST(Weave, SplitViewsLeftHalfIsTheSourceInTheOutputEncoding) {
+    const Image src = source(false);
+    Loaded l = load();
+    l.instance->setChoice("look", "Film - Cool Print");
+    l.instance->setChoice("outputSpace", "sRGB");
+    l.instance->setChoice("view", "Split Before After");
+    const Image still = render(*l.instance, src);
+    l.instance->setValue("weave", kWeave);
+    const Image split = render(*l.instance, src);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth / 2; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(bits(split.floatPixel(x, y)[c]), bits(still.floatPixel(x, y)[c]))
+                    << x << "," << y << " channel " << c;
+}
+
 TEST(Weave, PremultipliedFootageWeavesStraightAndTakesEachPixelsOwnAlpha) {
     Image straight = source(false);
     Image premultiplied = straight;
