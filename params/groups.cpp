@@ -191,37 +191,25 @@ constexpr ParamOption kSpaceOptions[] = {
 };
 static_assert(optionsInOrder(kSpaceOptions, kSpaceCount), "Input colour space options out of order");
 
-// "Same as Input", then every input encoding one place on (see kh_output_space).
+// "Same as Input", then every input encoding one place on (see kh_output_space),
+// named as the input encoding it writes.
 constexpr ParamOption kOutputSpaceOptions[] = {
     {kOutputSameAsInput, "Same as Input"},
-    {kSpaceRec709Gamma24 + 1, "Rec.709 Gamma 2.4"},
-    {kSpaceSRGB + 1, "sRGB"},
-    {kSpaceDaVinciIntermediate + 1, "DaVinci Wide Gamut / Intermediate"},
-    {kSpaceLinearRec709 + 1, "Linear Rec.709"},
-    {kSpaceArriLogC3 + 1, "ARRI LogC3 (EI 800) / AWG3"},
-    {kSpaceArriLogC4 + 1, "ARRI LogC4 / AWG4"},
-    {kSpaceSonySLog3Cine + 1, "Sony S-Log3 / S-Gamut3.Cine"},
-    {kSpaceSonySLog3 + 1, "Sony S-Log3 / S-Gamut3"},
-    {kSpacePanasonicVLog + 1, "Panasonic V-Log / V-Gamut"},
-    {kSpaceCanonLog3 + 1, "Canon Log 3 / Cinema Gamut"},
-    {kSpaceRedLog3G10 + 1, "RED Log3G10 / REDWideGamutRGB"},
-    {kSpaceACEScct + 1, "ACEScct (AP1)"},
-    {kSpaceACEScg + 1, "ACEScg (linear AP1)"},
+    {kSpaceRec709Gamma24 + 1, kSpaceOptions[kSpaceRec709Gamma24].text},
+    {kSpaceSRGB + 1, kSpaceOptions[kSpaceSRGB].text},
+    {kSpaceDaVinciIntermediate + 1, kSpaceOptions[kSpaceDaVinciIntermediate].text},
+    {kSpaceLinearRec709 + 1, kSpaceOptions[kSpaceLinearRec709].text},
+    {kSpaceArriLogC3 + 1, kSpaceOptions[kSpaceArriLogC3].text},
+    {kSpaceArriLogC4 + 1, kSpaceOptions[kSpaceArriLogC4].text},
+    {kSpaceSonySLog3Cine + 1, kSpaceOptions[kSpaceSonySLog3Cine].text},
+    {kSpaceSonySLog3 + 1, kSpaceOptions[kSpaceSonySLog3].text},
+    {kSpacePanasonicVLog + 1, kSpaceOptions[kSpacePanasonicVLog].text},
+    {kSpaceCanonLog3 + 1, kSpaceOptions[kSpaceCanonLog3].text},
+    {kSpaceRedLog3G10 + 1, kSpaceOptions[kSpaceRedLog3G10].text},
+    {kSpaceACEScct + 1, kSpaceOptions[kSpaceACEScct].text},
+    {kSpaceACEScg + 1, kSpaceOptions[kSpaceACEScg].text},
 };
 static_assert(optionsInOrder(kOutputSpaceOptions, kOutputSpaceCount), "Output colour space options out of order");
-
-constexpr bool sameTexts(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
-// Each output encoding reads as the input encoding it writes.
-constexpr bool outputsNameTheInputs() {
-    for (int32_t i = 0; i < kSpaceCount; ++i)
-        if (!sameTexts(kOutputSpaceOptions[i + 1].text, kSpaceOptions[i].text)) return false;
-    return true;
-}
-static_assert(outputsNameTheInputs(), "Output colour space options differ from the input ones");
 
 // ---- Groups --------------------------------------------------------------
 // Columns: script name, label, default, then for doubles min, max, increment,
