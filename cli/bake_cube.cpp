@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cli/checked_file.h"
+#include "kernel/colour.h"
 #include "kernel/options.h"
 
 namespace kh::cli {
@@ -17,7 +18,7 @@ namespace {
 // in front of the lattice, and the shaper form (LUT_1D_SIZE beside LUT_3D_SIZE)
 // is read by OpenColorIO but refused by ffmpeg's lut3d and unknown to most
 // cameras and monitors, so it is not written.
-bool isLinear(const std::string& label) { return label == "Linear Rec.709" || label == "ACEScg (linear AP1)"; }
+bool isLinear(size_t space) { return space == kSpaceLinearRec709 || space == kSpaceACEScg; }
 
 double number(const Renderer& renderer, const char* name) { return renderer.value(name).at(0); }
 
@@ -116,11 +117,13 @@ std::string cubeText(const Picture& graded, int size, const std::string& title, 
 
 bool bakeCube(Renderer& renderer, const CubeBake& bake, std::ostream& log, const std::atomic<bool>& interrupted) {
     const ParamInfo space = renderer.describe("space");
-    const std::string encoding = space.options.at(static_cast<size_t>(number(renderer, "space")));
-    if (isLinear(encoding)) {
+    const auto code = static_cast<size_t>(number(renderer, "space"));
+    const std::string encoding = space.options.at(code);
+    if (isLinear(code)) {
         std::string bakeable;
-        for (const std::string& option : space.options)
-            if (!isLinear(option)) bakeable += (bakeable.empty() ? "\"" : ", \"") + option + "\"";
+        for (size_t option = 0; option < space.options.size(); ++option)
+            if (!isLinear(option))
+                bakeable += (bakeable.empty() ? "\"" : ", \"") + space.options[option] + "\"";
         throw UsageError("--bake-cube: \"" + encoding +
                          "\" runs past 1, beyond the [0, 1] a .cube lattice spans; set space to one of the encodings "
                          "that can be baked: " +
