@@ -52,11 +52,8 @@ struct Figure {
     void judge(const float* fast, const double* truth, const float* reference, const KHFrame& f, int32_t y,
                const float* in, int32_t count, const Where& where) {
         for (int32_t i = 0; i < count; ++i) {
-            Verdict v = judgePixel(fast + 4 * i, truth + 4 * i, reference + 4 * i);
-            if (!v.holds) {
-                const std::array<double, 3> spread = kh::test::referenceSpread(f, y, i, in + 4 * i);
-                v = judgePixel(fast + 4 * i, truth + 4 * i, reference + 4 * i, 3, spread.data());
-            }
+            const Verdict v =
+                kh::test::judgeInFrame(fast + 4 * i, truth + 4 * i, reference + 4 * i, f, y, i, in + 4 * i);
             worst = std::max(worst, v.figure);
             if (v.holds) continue;
             if (broken++ == 0) first = v.why + "; " + where(i);

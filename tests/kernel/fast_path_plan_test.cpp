@@ -38,11 +38,7 @@ std::string compareImage(KHTarget target, const TestImage& image, const KHParams
         kh_grade_run(target, f, y, 0, w, in, fast.data());
         kh_grade_run_truth(f, y, 0, w, in, truth.data());
         for (int32_t i = 0; i < w; ++i) {
-            Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
-            if (!verdict.holds) {
-                const std::array<double, 3> spread = referenceSpread(f, y, i, &in[4 * i]);
-                verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i], 3, spread.data());
-            }
+            const Verdict verdict = judgeInFrame(&fast[4 * i], &truth[4 * i], &reference[4 * i], f, y, i, &in[4 * i]);
             if (!verdict.holds) {
                 std::ostringstream where;
                 where.precision(9);

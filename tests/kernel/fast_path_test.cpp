@@ -110,11 +110,7 @@ int32_t compareGraded(const std::vector<float>& reference, const std::vector<dou
                       const std::vector<float>& fast, const float* in, const KHFrame& f, int32_t y, int32_t x,
                       int32_t count, Worst& worst, const std::string& context, std::string& why) {
     for (int32_t i = 0; i < count; ++i) {
-        Verdict verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i]);
-        if (!verdict.holds) {
-            const std::array<double, 3> spread = referenceSpread(f, y, x + i, &in[4 * i]);
-            verdict = judgePixel(&fast[4 * i], &truth[4 * i], &reference[4 * i], 3, spread.data());
-        }
+        const Verdict verdict = judgeInFrame(&fast[4 * i], &truth[4 * i], &reference[4 * i], f, y, x + i, &in[4 * i]);
         if (!verdict.holds) {
             why = verdict.why;
             return i;

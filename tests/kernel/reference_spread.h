@@ -12,6 +12,7 @@
 #include "kernel/fast/targets.h"
 #include "kernel/truth/truth.h"
 #include "params/table.h"
+#include "tests/kernel/accuracy.h"
 #include "tests/kernel/params_fields.h"
 
 namespace kh::test {
@@ -114,6 +115,17 @@ inline std::array<double, 3> truthSpread(const KHFrame& f, int32_t y, int32_t x,
                 spread[c] = std::max(spread[c], std::fabs(moved[c] - truth[c]));
     });
     return spread;
+}
+
+// The accuracy rule for pixel (x, y) of `f`, `source` its RGBA input: judged on
+// the reference's own error first, and where that breaks it, again with the
+// reference's error at the neighbouring inputs.
+inline Verdict judgeInFrame(const float* fast, const double* truth, const float* reference, const KHFrame& f,
+                            int32_t y, int32_t x, const float* source) {
+    const Verdict verdict = judgePixel(fast, truth, reference);
+    if (verdict.holds) return verdict;
+    const std::array<double, 3> spread = referenceSpread(f, y, x, source);
+    return judgePixel(fast, truth, reference, 3, spread.data());
 }
 
 }  // namespace kh::test

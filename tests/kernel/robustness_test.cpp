@@ -141,11 +141,7 @@ std::string firstFault(const KHParams& p, const TestImage& image, const float* s
                         why << kh_target_name(t) << " gives " << out[at + c] << ", the truth " << truth[at + c]
                             << " on channel " << c;
                 if (why.str().empty() && judged && t != KHTarget::Scalar) {
-                    Verdict verdict = judgePixel(&out[at], &truth[at], &reference[at]);
-                    if (!verdict.holds) {
-                        const std::array<double, 3> spread = referenceSpread(fScalar, y, x, in + at);
-                        verdict = judgePixel(&out[at], &truth[at], &reference[at], 3, spread.data());
-                    }
+                    const Verdict verdict = judgeInFrame(&out[at], &truth[at], &reference[at], fScalar, y, x, in + at);
                     if (!verdict.holds) why << kh_target_name(t) << ": " << verdict.why;
                 }
                 if (!why.str().empty()) return why.str();
