@@ -48,8 +48,11 @@ std::string FramePattern::at(int frame) const {
 
 namespace {
 
+// Digits, after a '-' for a frame before 0: strtol would also take leading
+// blanks and a '+'.
 bool parseInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
+    const size_t sign = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() == sign || s.find_first_not_of("0123456789", sign) != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(s.c_str(), &end, 10);
@@ -83,11 +86,9 @@ std::vector<int> parseFrameRange(const std::string& text) {
 Chunk parseChunk(const std::string& text) {
     const size_t slash = text.find('/');
     Chunk c;
-    // Signs are no part of a task number: "+1/4" and "-1/4" are refused with the rest.
-    const bool digits = !text.empty() && (text[0] >= '0' && text[0] <= '9') && slash != std::string::npos &&
-                        slash + 1 < text.size() && text[slash + 1] >= '0' && text[slash + 1] <= '9';
-    if (!digits || !parseInt(text.substr(0, slash), c.index) || !parseInt(text.substr(slash + 1), c.count) ||
-        c.index < 1 || c.index > c.count)
+    // "-1/4" is refused with the rest: a task number is at least 1.
+    if (slash == std::string::npos || !parseInt(text.substr(0, slash), c.index) ||
+        !parseInt(text.substr(slash + 1), c.count) || c.index < 1 || c.index > c.count)
         throw std::invalid_argument("invalid chunk \"" + text + "\" (use K/N with 1 <= K <= N)");
     return c;
 }

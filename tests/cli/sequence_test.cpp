@@ -54,7 +54,7 @@ TEST(FrameRange, ParsesSingleFramesAndRanges) {
     EXPECT_EQ(parseFrameRange("5"), std::vector<int>({5}));
     EXPECT_EQ(parseFrameRange("1-3"), std::vector<int>({1, 2, 3}));
     EXPECT_EQ(parseFrameRange("-2-0"), std::vector<int>({-2, -1, 0}));
-    for (const char* bad : {"", "a", "3-1", "1-", "1-2-3", "1.5"})
+    for (const char* bad : {"", "a", "3-1", "1-", "1-2-3", "1.5", "+1-+5", " 1-5", "1-10x 2", "1-10x+2"})
         EXPECT_THROW(parseFrameRange(bad), std::invalid_argument) << bad;
 }
 
