@@ -12,7 +12,7 @@
 // The float overloads call exactly the C library functions the reference has
 // always used, so the scalar path keeps its bits. The batch overloads use
 // xsimd's operators and our own log2, exp2, pow, sin and cos (below), each
-// within about one unit in the last place of the exact result.
+// within a few units in the last place of the exact result.
 //
 // Per-pixel choices are lane selects; where a stage skips work for a pixel,
 // it computes for the whole run and selects, and skips the work only when no
@@ -180,9 +180,8 @@ KHBatch<A> kh_sqrt(const KHBatch<A>& v) { return xsimd::sqrt(v); }
 // log2, exp2 and pow of batches, written out because the kernel spends most of
 // its time in them. They work in float on the whole batch: a logarithm from the
 // exponent bits and a polynomial in the mantissa, a power of two from a
-// polynomial and the exponent bits. Each is within about two units in the last
-// place of the exact result (a few units for pow of large results), far inside
-// what the fast path is allowed, at a third of the cost of working in double.
+// polynomial and the exponent bits. Each is within a few units in the last
+// place of the exact result, far inside what the fast path is allowed.
 namespace KHLaneMath {
 
 template <class A>
@@ -278,75 +277,42 @@ template <class A>
     return xsimd::nearbyint(v);
 }
 
-// a * b as hi + lo exactly: one fused multiply-add where the target has it;
-// SSE4.1 splits both factors into halves of twelve bits (Dekker), whose
-// products are exact.
-template <class A>
-[[gnu::always_inline]] inline void twoProduct(const KHBatch<A>& a, const KHBatch<A>& b, KHBatch<A>& hi,
-                                              KHBatch<A>& lo) {
-    using B = KHBatch<A>;
-    hi = a * b;
-#if defined(__FMA__) || defined(__AVX512F__)
-    if constexpr (!std::is_same_v<A, xsimd::sse4_1>) {
-        lo = fma<A>(a, b, -hi);
-        return;
-    }
-#endif
-    const auto split = [](const B& v, B& h, B& l) {
-        const B t = v * B(4097.0f);  // 2^12 + 1
-        h = t - (t - v);
-        l = v - h;
-    };
-    B ah, al, bh, bl;
-    split(a, ah, al);
-    split(b, bh, bl);
-    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
-}
-
-// log2 of a positive, finite float as a whole part k and a fraction high + low:
-// x = m * 2^k with m in [sqrt(1/2), sqrt(2)), t = m - 1 exact, ln(1 + t) = t +
-// t^2 (-1/2 + t P(t)) with the minimax polynomial P of Cephes' logf. The
-// fraction carries about 1e-8 beyond its float, so that a power taken from it
-// rounds like the C library's nearly always. Subnormals are scaled into the
-// normal range first. Other lanes get some value: callers select.
+// log2 of a positive, finite float as a whole part k and a fraction: x = m 2^k
+// with m in [sqrt(1/2), sqrt(2)), t = m - 1 exact, log2(1 + t) = t Q(t) with Q
+// the degree-8 Chebyshev fit of log2(1 + t) / t on that range (within 5e-8 of
+// it). Kept apart, the two parts let a power keep the fraction's digits.
+// Subnormals are scaled into the normal range first. Other lanes get some
+// value: callers select.
 template <class A>
 struct Log2Parts {
-    KHBatch<A> whole, high, low;
+    KHBatch<A> whole, fraction;
 };
 
 template <class A>
 [[gnu::always_inline]] inline Log2Parts<A> log2(const KHBatch<A>& a) {
     using B = KHBatch<A>;
     using I = Ints<A>;
-    // log2(e) as a float and the rest.
-    constexpr float kLog2eHigh = 1.44269502162933349609375f, kLog2eLow = 1.925962991126617e-08f;
     const auto tiny = a < B(1.17549435e-38f);
     const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
     const I offset = bits - I(0x3F3504F3);  // the bits of sqrt(1/2)
     const I exponent = offset >> 23;
     const B t = xsimd::bitwise_cast<B>(bits - (exponent << 23)) - B(1.0f);
     const B whole = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
-    B p = fma<A>(t, B(7.0376836292e-2f), B(-1.1514610310e-1f));
-    p = fma<A>(p, t, B(1.1676998740e-1f));
-    p = fma<A>(p, t, B(-1.2420140846e-1f));
-    p = fma<A>(p, t, B(1.4249322787e-1f));
-    p = fma<A>(p, t, B(-1.6668057665e-1f));
-    p = fma<A>(p, t, B(2.0000714765e-1f));
-    p = fma<A>(p, t, B(-2.4999993993e-1f));
-    p = fma<A>(p, t, B(3.3333331174e-1f));
-    const B q = fma<A>(p, t, B(-0.5f));
-    B t2, t2Low, high, highLow;
-    twoProduct<A>(t, t, t2, t2Low);
-    const B u = fma<A>(t2, q, t2Low * q);  // t^2 q, |u| < 0.09
-    twoProduct<A>(t, B(kLog2eHigh), high, highLow);
-    const B low = fma<A>(u, B(kLog2eHigh), fma<A>(t, B(kLog2eLow), highLow));
-    return {whole, high, low};
+    B q = fma<A>(t, B(0.1231096847f), B(-0.2058618805f));
+    q = fma<A>(q, t, B(0.2160782255f));
+    q = fma<A>(q, t, B(-0.2391698814f));
+    q = fma<A>(q, t, B(0.2879032609f));
+    q = fma<A>(q, t, B(-0.3606932681f));
+    q = fma<A>(q, t, B(0.4809107535f));
+    q = fma<A>(q, t, B(-0.7213474682f));
+    q = fma<A>(q, t, B(1.4426950036f));
+    return {whole, t * q};
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
-// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the exponent
-// bits, so that results down into the subnormals and up to infinity come out
-// right.
+// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the
+// exponent bits, so that results down into the subnormals and up to infinity
+// come out right.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& n, const KHBatch<A>& f) {
     using B = KHBatch<A>;
@@ -375,16 +341,15 @@ template <class A>
 
 // 2^(b log2 a), `top` being b cut to its top twelve bits. The whole part k of
 // the logarithm has at most eight bits, so top * k is exact, and (b - top) * k
-// and the rest are below one: large powers keep the digits of their fraction.
+// and b times the fraction are small: large powers keep the digits of their
+// fraction, and the result is within a few units in the last place.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> pow(const Log2Parts<A>& l, const KHBatch<A>& b, const KHBatch<A>& top) {
     using B = KHBatch<A>;
     const B whole = xsimd::min(xsimd::max(top * l.whole, B(-400.0f)), B(400.0f));
-    B product, productLow;
-    twoProduct<A>(b, l.high, product, productLow);
-    const B small = fma<A>(b - top, l.whole, fma<A>(b, l.low, productLow));
-    const B n = nearest<A>(whole + (product + small));
-    return exp2<A>(n, ((whole - n) + product) + small);
+    const B small = fma<A>(b - top, l.whole, b * l.fraction);
+    const B n = nearest<A>(whole + small);
+    return exp2<A>(n, (whole - n) + small);
 }
 
 template <class A>
@@ -401,7 +366,7 @@ template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_log2(const KHBatch<A>& v) {
     using B = KHBatch<A>;
     const KHLaneMath::Log2Parts<A> y = KHLaneMath::log2<A>(v);
-    B r = (y.whole + y.high) + y.low;
+    B r = y.whole + y.fraction;
     r = xsimd::select(v == B(0.0f), B(-std::numeric_limits<float>::infinity()), r);
     r = xsimd::select(v < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     r = xsimd::select(v == B(std::numeric_limits<float>::infinity()), v, r);
