@@ -283,6 +283,31 @@ template <class A>
 // it). Kept apart, the two parts let a power keep the fraction's digits.
 // Subnormals are scaled into the normal range first. Other lanes get some
 // value: callers select.
+// x = m 2^k, m in [sqrt(1/2), sqrt(2)): k as a float and t = m - 1, exact.
+template <class A>
+[[gnu::always_inline]] inline void split(const KHBatch<A>& a, KHBatch<A>& whole, KHBatch<A>& t) {
+    using B = KHBatch<A>;
+    using I = Ints<A>;
+    // 2 sqrt(1/2) rounded down, where every target moves to the next octave.
+    constexpr float kSqrt2 = 1.41421354f;
+#if defined(__AVX512F__)
+    // The mantissa and exponent instructions take subnormals as they are.
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
+        const __m512 m = _mm512_getmant_ps(a, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_src);
+        const __mmask16 upper = _mm512_cmp_ps_mask(m, _mm512_set1_ps(kSqrt2), _CMP_GE_OQ);
+        whole = _mm512_mask_add_ps(_mm512_getexp_ps(a), upper, _mm512_getexp_ps(a), _mm512_set1_ps(1.0f));
+        t = _mm512_sub_ps(_mm512_mask_mul_ps(m, upper, m, _mm512_set1_ps(0.5f)), _mm512_set1_ps(1.0f));
+        return;
+    }
+#endif
+    const auto tiny = a < B(1.17549435e-38f);
+    const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
+    const I offset = bits - xsimd::bitwise_cast<I>(B(kSqrt2 * 0.5f));
+    const I exponent = offset >> 23;
+    t = xsimd::bitwise_cast<B>(bits - (exponent << 23)) - B(1.0f);
+    whole = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
+}
+
 template <class A>
 struct Log2Parts {
     KHBatch<A> whole, fraction;
@@ -291,13 +316,8 @@ struct Log2Parts {
 template <class A>
 [[gnu::always_inline]] inline Log2Parts<A> log2(const KHBatch<A>& a) {
     using B = KHBatch<A>;
-    using I = Ints<A>;
-    const auto tiny = a < B(1.17549435e-38f);
-    const I bits = xsimd::bitwise_cast<I>(xsimd::select(tiny, a * B(8388608.0f), a));  // 2^23
-    const I offset = bits - I(0x3F3504F3);  // the bits of sqrt(1/2)
-    const I exponent = offset >> 23;
-    const B t = xsimd::bitwise_cast<B>(bits - (exponent << 23)) - B(1.0f);
-    const B whole = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
+    B whole, t;
+    split<A>(a, whole, t);
     B q = fma<A>(t, B(0.1231096847f), B(-0.2058618805f));
     q = fma<A>(q, t, B(0.2160782255f));
     q = fma<A>(q, t, B(-0.2391698814f));
@@ -323,6 +343,10 @@ template <class A>
     p = fma<A>(p, f, B(2.402264791363012e-1f));
     p = fma<A>(p, f, B(6.931472028550421e-1f));
     p = fma<A>(p, f, B(1.0f));
+#if defined(__AVX512F__)
+    // One instruction scales by 2^n, into the subnormals and up to infinity.
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_scalef_ps(p, n);
+#endif
     const I whole = xsimd::to_int(xsimd::min(xsimd::max(n, B(-252.0f)), B(252.0f)));
     const I half = whole >> 1;
     const B first = xsimd::bitwise_cast<B>((half + I(127)) << 23);
