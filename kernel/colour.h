@@ -637,7 +637,7 @@ L kh_pivot_ratio(const KHRgb<L>& c, float pivotNorm) {
 
 template <class L>
 L kh_pivot_gain_norm(const KHRgb<L>& c, float pivotNorm, float e) {
-    return kh_pow(kh_pivot_ratio(c, pivotNorm), L(e));
+    return kh_pow(kh_pivot_ratio(c, pivotNorm), e);
 }
 
 // The working encoding of `linear` scaled by its pivot gain (norm / pivotNorm)^e,
@@ -653,7 +653,8 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
     // Light scaled past the float range is held at its end.
     const KHMask<L> finite = kh_finite(linear);
     if constexpr (kh_is_batch<L>) {
-        const L root = kh_pow(norm, L(e * kInverseExponent));
+        const KHPowBase<typename L::arch_type> base = kh_pow_base(norm);
+        const L root = kh_pow(base, e * kInverseExponent);
         KHMask<L> exact[3];
         L fused[3];
         const L* v[3] = {&encoded.x, &encoded.y, &encoded.z};
@@ -667,14 +668,14 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
                        !(base + L(kOffset) < L(KHWorkingExit::kOverflowBase));
         }
         if (kh_any(exact[0] || exact[1] || exact[2])) {
-            const L gain = kh_pow(norm, L(e));
+            const L gain = kh_pow(base, e);
             fused[0] = kh_select(exact[0], kh_working_encode1(kh_held(linear.x * gain, finite)), fused[0]);
             fused[1] = kh_select(exact[1], kh_working_encode1(kh_held(linear.y * gain, finite)), fused[1]);
             fused[2] = kh_select(exact[2], kh_working_encode1(kh_held(linear.z * gain, finite)), fused[2]);
         }
         return KHRgb<L>{fused[0], fused[1], fused[2]};
     }
-    const L gain = kh_pow(norm, L(e));
+    const L gain = kh_pow(norm, e);
     return kh_working_encode(kh_held(KHRgb<L>{linear.x * gain, linear.y * gain, linear.z * gain}, finite));
 }
 

@@ -162,12 +162,18 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     if (kh_flicker_runs(p)) c = kh_held(kh_flicker(c, p, f.frame), kh_finite(c));
     if (kh_exposure_runs(p)) c = kh_held(kh_exposure(c, p), kh_finite(c));
     if (kh_white_balance_runs(p)) c = kh_held(kh_white_balance(c, p), kh_finite(c));
-    // The contrast gain's 1/2.4 power, for the hand-over from the source.
-    L contrastRoot(1.0f);
+    // The contrast gain and its 1/2.4 power, for the hand-over from the source,
+    // from one logarithm of the pivot ratio.
+    L contrastRoot(1.0f), contrastGain(1.0f);
+    const L* gain = nullptr;
     if constexpr (fast)
-        if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f)
-            contrastRoot = kh_pow(kh_pivot_ratio(c, prepared.pivotNorm), L(prepared.contrastRootExponent));
-    if (kh_contrast_runs(p)) c = kh_held(kh_contrast(c, p), kh_finite(c));
+        if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f) {
+            const KHPowBase<typename L::arch_type> ratio = kh_pow_base(kh_pivot_ratio(c, prepared.pivotNorm));
+            contrastRoot = kh_pow(ratio, prepared.contrastRootExponent);
+            contrastGain = kh_pow(ratio, kh_contrast_exponent(p));
+            gain = &contrastGain;
+        }
+    if (kh_contrast_runs(p)) c = kh_held(kh_contrast(c, p, gain), kh_finite(c));
     if (kh_linear_colour_runs(p)) c = kh_held(kh_linear_colour(c, p), kh_finite(c));
     if (kh_printer_lights_runs(p)) c = kh_held(kh_printer_lights(c, p), kh_finite(c));
     if constexpr (fast)

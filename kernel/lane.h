@@ -130,6 +130,7 @@ inline double kh_floor(double v) { return std::floor(v); }
 inline double kh_round(double v) { return std::round(v); }
 inline double kh_sqrt(double v) { return std::sqrt(v); }
 inline double kh_pow(double a, double b) { return std::pow(a, b); }
+inline double kh_pow(double a, float b) { return std::pow(a, double(b)); }
 inline double kh_pow_pos(double a, float b) { return std::pow(a, double(b)); }
 inline double kh_div(double v, float constant) { return v / double(constant); }
 inline double kh_exp(double v) { return std::exp(v); }
@@ -421,6 +422,45 @@ template <class A>
     r = xsimd::select(a < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
     return xsimd::select(!(a == a) || !(b == b), a + b, r);
 }
+// A base with its logarithm, for several powers of it.
+template <class A>
+struct KHPowBase {
+    KHBatch<A> a;
+    KHLaneMath::Log2Parts<A> log;
+};
+
+template <class A>
+[[gnu::always_inline]] inline KHPowBase<A> kh_pow_base(const KHBatch<A>& a) {
+    return {a, KHLaneMath::log2<A>(a)};
+}
+
+// kh_pow for an exponent known per render, bit for bit: the exponent's cases
+// and split are sorted out once. A zero, infinite or NaN exponent takes the
+// general path.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> kh_pow(const KHPowBase<A>& base, float b) {
+    using B = KHBatch<A>;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const B& a = base.a;
+    if (!(b != 0.0f && b < kInf && b > -kInf)) return kh_pow(a, B(b));
+    uint32_t bits;
+    std::memcpy(&bits, &b, sizeof bits);
+    bits &= 0xFFFFF000u;
+    float top;
+    std::memcpy(&top, &bits, sizeof top);
+    B r = KHLaneMath::pow<A>(base.log, B(b), B(top));
+    const bool positive = b > 0.0f;
+    r = xsimd::select(a == B(0.0f), B(positive ? 0.0f : kInf), r);
+    r = xsimd::select(a == B(kInf), B(positive ? kInf : 0.0f), r);
+    r = xsimd::select(a < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
+    return xsimd::select(!(a == a), a + B(b), r);
+}
+
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> kh_pow(const KHBatch<A>& a, float b) {
+    return kh_pow(kh_pow_base(a), b);
+}
+
 // The same for a base that is 0 or more (or NaN) and a positive exponent known
 // per render: no case of a negative, zero or NaN exponent to sort out, and the
 // exponent's split worked out once.
