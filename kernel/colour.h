@@ -632,7 +632,7 @@ L kh_pivot_norm(const KHRgb<L>& c) {
 template <class L>
 L kh_pivot_ratio(const KHRgb<L>& c, float pivotNorm) {
     const L norm = kh_pivot_norm(c);
-    return kh_held(norm / L(pivotNorm), kh_finite(norm));
+    return kh_held(kh_div(norm, pivotNorm), kh_finite(norm));
 }
 
 template <class L>

@@ -77,8 +77,8 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<
     // multiplies c by per-channel factors; the tint colour's own luma is taken
     // out so that the tint moves colour balance, not brightness.
     const L Y2 = kh_luma(c);
-    const L wS = L(1.0f) - kh_smoothstep((Y2 - L(0.08f)) / L(0.57f));
-    const L wH = kh_smoothstep((Y2 - L(0.3f)) / L(0.65f));
+    const L wS = L(1.0f) - kh_smoothstep(kh_div(Y2 - L(0.08f), 0.57f));
+    const L wH = kh_smoothstep(kh_div(Y2 - L(0.3f), 0.65f));
     auto applyTint = [](const KHRgb<L>& v, const float factor[3], L weight) {
         return KHRgb<L>{v.x * kh_exp2(L(factor[0]) * weight), v.y * kh_exp2(L(factor[1]) * weight),
                         v.z * kh_exp2(L(factor[2]) * weight)};
@@ -107,14 +107,14 @@ KHRgb<L> kh_apply_recipe(KHRgb<L> colour, const KHRecipePlan& plan, const KHRgb<
     const L Y4 = kh_luma(c);
     L Y5 = Y4;
     if (plan.rolloff > 0.0f) {
-        const L u = (Y4 - L(kKnee)) / L(kSpan);
+        const L u = kh_div(Y4 - L(kKnee), kSpan);
         Y5 = kh_select(Y4 > L(kKnee), L(kSpan) * u / (L(plan.rolloff) * u + L(1.0f)) + L(kKnee), Y4);
     }
     const L ratio = Y5 / Y4;
     c = kh_select(kh_abs(Y4) > L(kLumaGuard), KHRgb<L>{c.x * ratio, c.y * ratio, c.z * ratio}, c);
 
     // Lift fades out towards the target luma 0.65; a NaN luma counts as 0.
-    const L q = kh_clamp01(kh_select(Y5 > L(0.0f), Y5, L(0.0f)) / L(kLiftFade));
+    const L q = kh_clamp01(kh_div(kh_select(Y5 > L(0.0f), Y5, L(0.0f)), kLiftFade));
     const L lift = L(plan.lift) * (L(1.0f) - kh_smoothstep(q));
     return KHRgb<L>{c.x + lift, c.y + lift, c.z + lift};
 }

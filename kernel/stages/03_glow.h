@@ -105,7 +105,7 @@ KHRgb<L> kh_glow(KHRgb<L> c, const KHSource& src, KHInt<L> x, int32_t y, const K
         sum = taps.sum.data ? taps.sum.at(x, y) : kh_glow_grid<L>(src, x, y, p, taps);
     else
         sum = kh_glow_grid<L>(src, x, y, p, taps);
-    const L q = (sum / L(taps.weightSum)) * L(p.glowOpacity);
+    const L q = kh_div(sum, taps.weightSum) * L(p.glowOpacity);
     const KHRgb<L> glowing{c.x + q * L(p.glowColour.x), c.y + q * L(p.glowColour.y), c.z + q * L(p.glowColour.z)};
     // Samples near the float range's end can overflow the grid's sum. Where the
     // pixel and the glow's settings are finite, the glow is then held at the

@@ -29,12 +29,12 @@ KHZoneWeightsT<L> kh_zone_weights(L luma, float rangeWidth) {
     using namespace KHExposure;
     // The floor applies to the signed luma: a negative luma is darker than black,
     // not a bright pixel of the opposite sign.
-    const L Lg = kh_log2(kh_fmax(luma, L(kLumaFloor)) / L(kGrey));
+    const L Lg = kh_log2(kh_div(kh_fmax(luma, L(kLumaFloor)), kGrey));
     const L w = L(rangeWidth);
     return KHZoneWeightsT<L>{L(1.0f) - kh_smoothstep((Lg + L(1.0f) + w) / (L(2.0f) * w)),
                              kh_smoothstep((Lg - L(1.0f) + w) / (L(2.0f) * w)),
-                             L(1.0f) - kh_smoothstep((Lg + L(6.0f)) / L(4.0f)),
-                             kh_smoothstep((Lg - L(1.0f)) / L(3.0f))};
+                             L(1.0f) - kh_smoothstep(kh_div(Lg + L(6.0f), 4.0f)),
+                             kh_smoothstep(kh_div(Lg - L(1.0f), 3.0f))};
 }
 
 // Whether the tonal zones move any pixel.

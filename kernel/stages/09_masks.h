@@ -28,7 +28,7 @@ template <class L>
 L kh_hue_weight(L h, float centre, float sigma) {
     L d = kh_abs(h - L(centre));
     d = kh_fmin(d, L(1.0f) - d);
-    const L r = d / L(sigma);
+    const L r = kh_div(d, sigma);
     return kh_exp(L(-0.5f) * (r * r));
 }
 
@@ -42,8 +42,8 @@ KHMaskSet<L> kh_masks(KHRgb<L> c, const KHParams& p, const KHMaskUse& use = KHMa
     using namespace KHMaskHues;
     // Hue in turns (a grey pixel counts as hue 0) and saturation of the signed values.
     const KHRgb<L> hsv = kh_hsv(c);
-    const L satGate = kh_smoothstep((hsv.y - L(0.045f)) / L(0.155f));
-    const L lumaGate = kh_smoothstep((kh_luma(c) - L(0.015f)) / L(0.095f));
+    const L satGate = kh_smoothstep(kh_div(hsv.y - L(0.045f), 0.155f));
+    const L lumaGate = kh_smoothstep(kh_div(kh_luma(c) - L(0.015f), 0.095f));
     const auto weight = [&](bool read, float centre, float sigma) {
         return read ? kh_hue_weight(hsv.x, centre, sigma) * satGate * lumaGate : L(0.0f);
     };

@@ -21,14 +21,14 @@ KHRgb<L> kh_rolloff(KHRgb<L> c, const KHParams& p) {
     const L Y = kh_luma(c);
     L Yc = Y;
     if (p.shoulder > 0.0f) {
-        const L t = (Y - L(kKnee)) / L(kSpan);
+        const L t = kh_div(Y - L(kKnee), kSpan);
         Yc = kh_select(Y > L(kKnee), (L(kSpan) * t) / (L(p.shoulder) * t + L(1.0f)) + L(kKnee), Y);
     }
     const L ratio = Yc / Y;
     c = kh_select(kh_abs(Y) > L(kLumaGuard), KHRgb<L>{c.x * ratio, c.y * ratio, c.z * ratio}, c);
 
     // A NaN luma fails the comparison and counts as 0: the full lift.
-    L s = kh_select(Yc > L(0.0f), Yc, L(0.0f)) / L(kLiftFade);
+    L s = kh_div(kh_select(Yc > L(0.0f), Yc, L(0.0f)), kLiftFade);
     s = kh_select(s > L(1.0f), L(1.0f), s);
     const L lift = L(p.blackLift) * (L(1.0f) - kh_smoothstep(s));
     return KHRgb<L>{c.x + lift, c.y + lift, c.z + lift};

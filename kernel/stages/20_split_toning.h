@@ -28,7 +28,7 @@ constexpr float kBalanceShift = 0.25f;
 // lower end) counts as 0, so such a ramp is a hard step.
 template <class L>
 L kh_ramp_position(L Y, float lower, float upper) {
-    const L t = (Y - L(lower)) / L(upper - lower);
+    const L t = kh_div(Y - L(lower), upper - lower);
     return kh_unit_ratio(t);
 }
 

@@ -39,12 +39,12 @@ KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t h
     const float V = kh_vignette_stops(p);
     // u and v run from -1 to 1, so the ellipse follows the frame's aspect ratio.
     // Unweaved, adding 0 leaves the position exactly as it was.
-    const L u = (kh_to_float(x) + L(landX) + L(0.5f)) / L(static_cast<float>(width)) * L(2.0f) - L(1.0f);
+    const L u = kh_div(kh_to_float(x) + L(landX) + L(0.5f), static_cast<float>(width)) * L(2.0f) - L(1.0f);
     const float v = (static_cast<float>(y) + landY + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
     const L q = u * u + L(v * v);
-    const L t = (q - L(0.2f)) / L(1.4f);
+    const L t = kh_div(q - L(0.2f), 1.4f);
     // Stops become a working-encoded gain through the encoding's 2.4 power.
-    const L gain = kh_exp2(kh_smoothstep(t) * L(V) / L(-2.4f));
+    const L gain = kh_exp2(kh_div(kh_smoothstep(t) * L(V), -2.4f));
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
 }
 
@@ -53,7 +53,7 @@ KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t fra
     using namespace KHGrain;
     using U = KHUint<L>;
     const float cell = kh_grain_cell(p.grainSize, height);
-    const L gx = kh_to_float(x) / L(cell);
+    const L gx = kh_div(kh_to_float(x), cell);
     const float gy = static_cast<float>(y) / cell;
     const KHInt<L> ix = kh_to_int(kh_floor(gx));
     const int32_t iy = kh_to_int(kh_floor(gy));
