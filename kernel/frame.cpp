@@ -82,12 +82,14 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       false,
                       {1.0f, 1.0f, 1.0f},
                       0.0f,
-                      1.0f};
+                      1.0f,
+                      kh_exp2(params.exposure),
+                      kh_contrast_exponent(params)};
     float gain[3];
     if (channelGains(params, gain)) {
         prepared.handoverFromSource = true;
         for (int c = 0; c < 3; ++c) prepared.channelRoot[c] = powf(gain[c], KHWorking::kInverseExponent);
-        const float e = kh_contrast_exponent(params);
+        const float e = prepared.contrastExponent;
         if (params.contrast != 0.0f && kh_contrast_acts(params, e)) {
             prepared.contrastRootExponent = e * KHWorking::kInverseExponent;
             prepared.pivotNorm = kh_sqrt(params.pivot * params.pivot + 0.000009f);

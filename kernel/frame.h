@@ -45,6 +45,9 @@ struct KHPrepared {
     bool handoverFromSource;
     float channelRoot[3];
     float contrastRootExponent, pivotNorm;
+    // The settings' own gains and exponents, each worked out once: kh_exp2 of
+    // the exposure and kh_contrast_exponent.
+    float exposureGain, contrastExponent;
 };
 
 // `width` and `height` are the picture's frame (KHPictureFrame), not the image's.

@@ -160,7 +160,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
         c = kh_glow(c, samples, x, y, p, prepared.glow);
     }
     if (kh_flicker_runs(p)) c = kh_held(kh_flicker(c, p, f.frame), kh_finite(c));
-    if (kh_exposure_runs(p)) c = kh_held(kh_exposure(c, p), kh_finite(c));
+    if (kh_exposure_runs(p)) c = kh_held(kh_exposure(c, p, prepared.exposureGain), kh_finite(c));
     if (kh_white_balance_runs(p)) c = kh_held(kh_white_balance(c, p), kh_finite(c));
     // The contrast gain and its 1/2.4 power, for the hand-over from the source,
     // from one logarithm of the pivot ratio.
@@ -170,10 +170,11 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
         if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f) {
             const KHPowBase<typename L::arch_type> ratio = kh_pow_base(kh_pivot_ratio(c, prepared.pivotNorm));
             contrastRoot = kh_pow(ratio, prepared.contrastRootExponent);
-            contrastGain = kh_pow(ratio, kh_contrast_exponent(p));
+            contrastGain = kh_pow(ratio, prepared.contrastExponent);
             gain = &contrastGain;
         }
-    if (kh_contrast_runs(p)) c = kh_held(kh_contrast(c, p, gain), kh_finite(c));
+    if (kh_contrast_acts(p, prepared.contrastExponent))
+        c = kh_held(kh_contrast(c, p, prepared.contrastExponent, gain), kh_finite(c));
     if (kh_linear_colour_runs(p)) c = kh_held(kh_linear_colour(c, p), kh_finite(c));
     if (kh_printer_lights_runs(p)) c = kh_held(kh_printer_lights(c, p), kh_finite(c));
     if constexpr (fast)

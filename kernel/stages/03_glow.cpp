@@ -44,4 +44,3 @@ void kh_glow_down_run_scalar(const KHGlowTaps& taps, const KHPlane& across, int3
     for (int32_t i = 0; i < count; ++i) row[i] = kh_glow_down<float>(taps, across, x + i, y, row[i]);
 }
 
-bool kh_glow_active(const KHParams& p) { return p.glowOpacity > 0.0f && p.view != kViewGreyRamp; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/colour.h"
+#include "kernel/options.h"
 #include "kernel/source.h"
 #include "kernel/types.h"
 
@@ -44,7 +45,7 @@ L kh_glow_bright(const KHRgb<L>& s, float threshold) {
 KHGlowTaps kh_glow_prepare(const KHParams& p, int32_t height);
 
 // False when the stage leaves every colour as it is: no opacity, or "Grey Ramp".
-bool kh_glow_active(const KHParams& p);
+inline bool kh_glow_active(const KHParams& p) { return p.glowOpacity > 0.0f && p.view != kViewGreyRamp; }
 
 // The glowing part of the samples of one grid row, weighted across its columns:
 // the first pass of the grid's sum, over a plane of glowing parts.

@@ -38,10 +38,12 @@ KHZoneWeightsT<L> kh_zone_weights(L luma, float rangeWidth) {
 }
 
 // Whether the tonal zones move any pixel.
-bool kh_exposure_zones(const KHParams& p);
+inline bool kh_exposure_zones(const KHParams& p) {
+    return p.rangeOn != 0 && (p.shadowStops != 0.0f || p.highlightStops != 0.0f || p.blacks != 0.0f || p.whites != 0.0f);
+}
 
 // Whether the stage changes any colour: an exposure other than 0 (NaN included) or the zones.
-bool kh_exposure_runs(const KHParams& p);
+inline bool kh_exposure_runs(const KHParams& p) { return !(p.exposure == 0.0f && !kh_exposure_zones(p)); }
 
 // The film's flicker: the frame's own exposure offset, before the grade's
 // exposure and before the zones are measured, as the frame was exposed so.
@@ -52,15 +54,16 @@ KHRgb<L> kh_flicker(KHRgb<L> c, const KHParams& p, int32_t frame) {
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
 }
 
+// `exposureGain` is kh_exp2(p.exposure), worked out once per render.
 template <class L>
-KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
+KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p, float exposureGain) {
     using namespace KHExposure;
     if (!kh_exposure_runs(p)) return c;
     const bool zones = kh_exposure_zones(p);
 
     // The zones are measured before any exposure, so exposure does not move them.
     // Without them the gain is the same for every pixel.
-    L gain(kh_exp2(p.exposure));
+    L gain(exposureGain);
     if (zones) {
         const KHZoneWeightsT<L> z = kh_zone_weights(kh_luma(c), p.rangeWidth);
         gain = kh_exp2(L(p.exposure) + (L(kZoneStops * p.shadowStops) * z.shadows +
@@ -68,4 +71,9 @@ KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
                                          L(kEndStops * p.blacks) * z.blacks + L(kEndStops * p.whites) * z.whites));
     }
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
+}
+
+template <class L>
+KHRgb<L> kh_exposure(KHRgb<L> c, const KHParams& p) {
+    return kh_exposure(c, p, kh_exp2(p.exposure));
 }

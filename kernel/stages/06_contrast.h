@@ -16,12 +16,17 @@ inline bool kh_contrast_runs(const KHParams& p) { return kh_contrast_acts(p, kh_
 
 // Contrast as a power on the luminance norm about the user's pivot grey; one
 // gain for all channels keeps their ratios, and the gain is always positive.
-// `given`, when there, is that gain as the fast path has worked it out already.
+// `e` is kh_contrast_exponent(p), worked out once per render; `given`, when
+// there, is the gain as the fast path has worked it out already.
 template <class L>
-KHRgb<L> kh_contrast(KHRgb<L> c, const KHParams& p, const L* given = nullptr) {
-    if (p.contrast == 0.0f) return c;  // without contrast no exp2f is worked out at all
-    const float e = kh_contrast_exponent(p);
+KHRgb<L> kh_contrast(KHRgb<L> c, const KHParams& p, float e, const L* given = nullptr) {
     if (!kh_contrast_acts(p, e)) return c;
     const L gain = given != nullptr ? *given : kh_pivot_gain(c, p.pivot, e);
     return KHRgb<L>{c.x * gain, c.y * gain, c.z * gain};
+}
+
+template <class L>
+KHRgb<L> kh_contrast(KHRgb<L> c, const KHParams& p) {
+    if (p.contrast == 0.0f) return c;  // without contrast no exp2f is worked out at all
+    return kh_contrast(c, p, kh_contrast_exponent(p));
 }

@@ -58,9 +58,6 @@ KHRecipe kh_look_recipe(int32_t look) {
     return look > kLookNeutral && look < kLookCount ? kLooks[look] : kNeutralRecipe;
 }
 
-bool kh_look_runs(const KHParams& p) { return p.look > kLookNeutral && p.lookMix > 0.0f; }
-
-// Monochrome looks are left monochrome: they get no protection.
 bool kh_looks_protects_skin(const KHParams& p) {
-    return kh_look_runs(p) && kh_look_recipe(p.look).chromaScale > 0.0f && p.skinOn != 0;
+    return kh_looks_protects_skin(p, kh_recipe_plan(kh_look_recipe(p.look)));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kernel/options.h"
 #include "kernel/recipe.h"
 #include "kernel/stages/09_masks.h"
 #include "kernel/types.h"
@@ -11,11 +12,15 @@
 // for any position outside the table.
 KHRecipe kh_look_recipe(int32_t look);
 
-// True when the look runs and its skin protection reads the skin mask.
-bool kh_looks_protects_skin(const KHParams& p);
-
 // True when a look is chosen and mixed in.
-bool kh_look_runs(const KHParams& p);
+inline bool kh_look_runs(const KHParams& p) { return p.look > kLookNeutral && p.lookMix > 0.0f; }
+
+// True when the look runs and its skin protection reads the skin mask; `plan`
+// is the look's. Monochrome looks are left monochrome: they get no protection.
+inline bool kh_looks_protects_skin(const KHParams& p, const KHRecipePlan& plan) {
+    return kh_look_runs(p) && plan.chromaScale > 0.0f && p.skinOn != 0;
+}
+bool kh_looks_protects_skin(const KHParams& p);
 
 // `linear`, when given, is the light the colour was encoded from at the hand-over.
 template <class L>
@@ -27,7 +32,7 @@ KHRgb<L> kh_looks(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p, const KH
 
     // Skin protection pulls skin back to its pre-look chroma, placed on the
     // look's luma. It is additive, so zero luma needs no care.
-    if (kh_looks_protects_skin(p)) {
+    if (kh_looks_protects_skin(p, plan)) {
         const L k = L(p.skinProtect) * m.skin;
         const L Yp = kh_luma(P);
         const L Yq = kh_luma(Q);

@@ -8,12 +8,6 @@
 #include "kernel/options.h"
 #include "resources/lut.h"
 
-int32_t kh_stock_table(int32_t negativeStock, int32_t printStock) {
-    if (negativeStock <= kNegativeOff || negativeStock >= kNegativeCount) return -1;
-    if (printStock < kPrint2383 || printStock >= kPrintCount) return -1;
-    return 2 * (negativeStock - 1) + printStock;
-}
-
 namespace {
 
 // kh_stock_shape(exposure * kh_working_decode1(v)) in double, before its clamp.

@@ -11,7 +11,11 @@
 
 // The stock table for a negative and print choice, or -1 when the pair names no
 // table.
-int32_t kh_stock_table(int32_t negativeStock, int32_t printStock);
+inline int32_t kh_stock_table(int32_t negativeStock, int32_t printStock) {
+    if (negativeStock <= kNegativeOff || negativeStock >= kNegativeCount) return -1;
+    if (printStock < kPrint2383 || printStock >= kPrintCount) return -1;
+    return 2 * (negativeStock - 1) + printStock;
+}
 
 // Linear light -> the tables' input domain: the DaVinci Intermediate log value,
 // offset and spanned to [0, 1] and clamped there. Linear 0.18 lands near 0.454.

@@ -26,7 +26,11 @@ void kh_density_weights(L h, L w[6]) {
 }
 
 // Whether the stage is on with some amount.
-bool kh_density_active(const KHParams& p);
+inline bool kh_density_active(const KHParams& p) {
+    return p.densityOn != 0 && !(p.density == 0.0f && p.densRed == 0.0f && p.densYellow == 0.0f &&
+                                 p.densGreen == 0.0f && p.densCyan == 0.0f && p.densBlue == 0.0f &&
+                                 p.densMagenta == 0.0f);
+}
 
 template <class L>
 KHRgb<L> kh_density(KHRgb<L> c, const KHParams& p) {

@@ -7,8 +7,12 @@
 #include "kernel/types.h"
 
 // False when the stage is off or every control is neutral: it then leaves every
-// colour as it is and reads no mask.
-bool kh_skin_active(const KHParams& p);
+// colour as it is and reads no mask. Neutral controls would still round the
+// colour through the saturation about luma; the stage leaves it exactly as it is instead.
+inline bool kh_skin_active(const KHParams& p) {
+    return p.skinOn != 0 && !(p.skinRadiance == 0.0f && p.skinRosy == 0.0f && p.skinEven == 0.0f &&
+                              p.skinPop == 0.0f && p.skinHue == 0.0f && p.skinSat == 1.0f);
+}
 
 namespace KHSkin {
 constexpr float kSkinHueCentre = 0.075f;  // of the hue circle, 27 degrees

@@ -31,11 +31,4 @@ KHFoliageAmounts kh_foliage_amounts(const KHParams& p) {
     return KHFoliageAmounts{p.folHue + style.hueDegrees, p.folSat * style.saturationMul, p.folDepth + style.depth};
 }
 
-// Unknown styles, unlike "Neutral", are never skipped.
-bool kh_foliage_active(const KHParams& p) {
-    const KHFoliageAmounts a = kh_foliage_amounts(p);
-    return !(p.folPreset == kFoliageNeutral && a.H == 0.0f && a.S == 1.0f && a.D == 0.0f && p.folExposure == 0.0f &&
-             p.folContrast == 1.0f);
-}
 
-bool kh_sky_active(const KHParams& p) { return !(p.skyExposure == 0.0f && p.skySat == 1.0f && p.skyHue == 0.0f); }

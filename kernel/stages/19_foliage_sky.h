@@ -3,12 +3,17 @@
 
 #include "kernel/colour.h"
 #include "kernel/hue.h"
+#include "kernel/options.h"
 #include "kernel/stages/09_masks.h"
 #include "kernel/types.h"
 
-// False when the stage leaves every colour as it is and reads no mask.
-bool kh_foliage_active(const KHParams& p);
-bool kh_sky_active(const KHParams& p);
+// False when the stage leaves every colour as it is and reads no mask. Unknown
+// styles, unlike "Neutral", are never skipped; "Neutral" adds nothing to the sliders.
+inline bool kh_foliage_active(const KHParams& p) {
+    return !(p.folPreset == kFoliageNeutral && p.folHue == 0.0f && p.folSat == 1.0f && p.folDepth == 0.0f &&
+             p.folExposure == 0.0f && p.folContrast == 1.0f);
+}
+inline bool kh_sky_active(const KHParams& p) { return !(p.skyExposure == 0.0f && p.skySat == 1.0f && p.skyHue == 0.0f); }
 
 // The foliage sliders with the style added.
 struct KHFoliageAmounts {

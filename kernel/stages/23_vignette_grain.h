@@ -16,7 +16,9 @@ U kh_grain_hash_lanes(U n) {
 uint32_t kh_grain_hash(uint32_t n);
 
 // Grain lattice cell in pixels: the size at 1080 lines scaled to the height, at least 0.25.
-float kh_grain_cell(float grainSize, int32_t height);
+inline float kh_grain_cell(float grainSize, int32_t height) {
+    return kh_max(grainSize * static_cast<float>(height) / 1080.0f, 0.25f);
+}
 
 namespace KHGrain {
 constexpr float kWarmVintageStops = 0.25f;
