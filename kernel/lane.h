@@ -367,14 +367,27 @@ template <class A>
 // 2^(b log2 a), `top` being b cut to its top twelve bits. The whole part k of
 // the logarithm has at most eight bits, so top * k is exact, and (b - top) * k
 // and b times the fraction are small: large powers keep the digits of their
-// fraction, and the result is within a few units in the last place.
+// fraction, and the result is within a few units in the last place. Where
+// b log2 a is past +-300 (a large exponent), the power is infinite or 0 by its
+// sign alone: the split parts may overflow there, the plain product does not
+// turn into NaN. An exponent within +-1000 keeps every part exact and small
+// (|log2 a| is at most 149), and exp2's own hold makes the 0 and infinity
+// there: `large` false, for such an exponent, leaves the case out.
 template <class A>
-[[gnu::always_inline]] inline KHBatch<A> pow(const Log2Parts<A>& l, const KHBatch<A>& b, const KHBatch<A>& top) {
+[[gnu::always_inline]] inline KHBatch<A> pow(const Log2Parts<A>& l, const KHBatch<A>& b, const KHBatch<A>& top,
+                                             bool large = true) {
     using B = KHBatch<A>;
-    const B whole = xsimd::min(xsimd::max(top * l.whole, B(-400.0f)), B(400.0f));
+    const B whole = top * l.whole;
     const B small = fma<A>(b - top, l.whole, b * l.fraction);
-    const B n = nearest<A>(whole + small);
-    return exp2<A>(n, (whole - n) + small);
+    if (!large) {
+        const B n = nearest<A>(whole + small);
+        return exp2<A>(n, (whole - n) + small);
+    }
+    const B n = nearest<A>(xsimd::min(xsimd::max(whole + small, B(-300.0f)), B(300.0f)));
+    const B r = exp2<A>(n, (whole - n) + small);
+    const B y = b * (l.whole + l.fraction);
+    return xsimd::select(y > B(300.0f), B(std::numeric_limits<float>::infinity()),
+                         xsimd::select(y < B(-300.0f), B(0.0f), r));
 }
 
 template <class A>
@@ -448,7 +461,7 @@ template <class A>
     bits &= 0xFFFFF000u;
     float top;
     std::memcpy(&top, &bits, sizeof top);
-    B r = KHLaneMath::pow<A>(base.log, B(b), B(top));
+    B r = KHLaneMath::pow<A>(base.log, B(b), B(top), !(b <= 1000.0f && b >= -1000.0f));
     const bool positive = b > 0.0f;
     r = xsimd::select(a == B(0.0f), B(positive ? 0.0f : kInf), r);
     r = xsimd::select(a == B(kInf), B(positive ? kInf : 0.0f), r);
@@ -472,7 +485,7 @@ template <class A>
     bits &= 0xFFFFF000u;
     float top;
     std::memcpy(&top, &bits, sizeof top);
-    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(top));
+    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(top), !(b <= 1000.0f));
     // 0, infinity and NaN are their own powers.
     return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
 }

@@ -110,6 +110,14 @@ TEST(LaneMaths, SpecialValuesAreTheCLibrarys) {
             a.push_back(base);
             b.push_back(e);
         }
+    // Finite exponents so large that their product with the logarithm leaves the
+    // float range: the power is still 0, 1 or infinite as the C library has it.
+    for (float base : {1e-30f, 0.1f, 0.5f, 0.75f, 1.0f, 1.2f, 3.0f, 1e30f})
+        for (float e : {1e10f, -1e10f, 1e30f, -1e30f, std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::max()}) {
+            a.push_back(base);
+            b.push_back(e);
+        }
     const auto same = [](float got, float want) {
         if (std::isnan(want)) return std::isnan(got);
         if (std::isinf(want) || want == 0.0f) return got == want;
