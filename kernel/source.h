@@ -42,22 +42,22 @@ struct KHSource {
     // Edge-clamped read of the source pixel at image-relative (x, y).
     float3 at(int32_t x, int32_t y) const { return float3{r.at(x, y), g.at(x, y), b.at(x, y)}; }
 
-    // The same read for a run of pixels: plain loads where the run lies inside
-    // a row of an RGBA layout, else one gather per channel.
+    // The same read for a run of pixels of one row: plain loads where the run
+    // lies inside a row of an RGBA layout, else one gather per channel.
     template <class I>
-    auto at(I x, I y) const {
+    auto at(I x, int32_t y) const {
         using L = decltype(kh_to_float(x));
         y = KHSampling::clamp(y, height());
         if constexpr (!std::is_same<L, float>::value) {
             const bool rgba = g.data == r.data && b.data == r.data && r.channel == 0 && g.channel == 1 && b.channel == 2;
-            if (rgba && KHSampling::consecutive(x, width()) && xsimd::all(y == I(y.get(0)))) {
-                const auto p = kh_load_rgba<typename L::arch_type>(
-                    r.data + static_cast<intptr_t>(y.get(0)) * r.stride + static_cast<intptr_t>(x.get(0)) * 4);
+            if (rgba && KHSampling::consecutive(x, width())) {
+                const auto p = kh_load_rgba<typename L::arch_type>(r.data + static_cast<intptr_t>(y) * r.stride +
+                                                                   static_cast<intptr_t>(x.get(0)) * 4);
                 return KHRgb<L>{p.r, p.g, p.b};
             }
         }
         x = KHSampling::clamp(x, width());
-        const I offset = y * I(r.stride) + x * I(4);
+        const I offset = I(y * r.stride) + x * I(4);
         return KHRgb<L>{kh_gather(r.data + r.channel, offset), kh_gather(g.data + g.channel, offset),
                         kh_gather(b.data + b.channel, offset)};
     }
@@ -67,7 +67,7 @@ struct KHSource {
     // decoding. Double lanes take the stored floats as they are and decode in
     // double; L is named because their index is the float lane's.
     template <class L, class I>
-    KHRgb<L> linearAt(I x, I y, int32_t space) const {
+    KHRgb<L> linearAt(I x, int32_t y, int32_t space) const {
         const auto stored = at(x, y);
         const KHRgb<L> c{stored.x, stored.y, stored.z};
         return linear ? c : kh_decode(c, space);

@@ -46,7 +46,7 @@ KHRgb<L> kh_lens_light(const KHRgb<L>& c, const KHSource& src, KHInt<L> x, int32
 
     L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
     for (int32_t i = 0; i < kLensSamples; ++i) {
-        KHRgb<L> s = src.linearAt<L>(x + KHInt<L>(taps.dx[i]), KHInt<L>(y + taps.dy[i]), p.space);
+        KHRgb<L> s = src.linearAt<L>(x + KHInt<L>(taps.dx[i]), y + taps.dy[i], p.space);
         // A damaged sample lights nothing around it; only its own pixel still reads it.
         const KHMask<L> finite = kh_finite(s);
         if (!kh_all(finite)) {

@@ -85,7 +85,7 @@ L kh_glow_grid(const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p, co
         for (int32_t k = 0; k < kGlowSide; ++k) {
             const KHInt<L> sx = x + KHInt<L>(taps.dx[k]);
             const L b = taps.bright.data ? taps.bright.at(sx, sy)
-                                         : kh_glow_bright(src.linearAt<L>(sx, KHInt<L>(sy), p.space), p.glowThreshold);
+                                         : kh_glow_bright(src.linearAt<L>(sx, sy, p.space), p.glowThreshold);
             // A damaged sample lights nothing around it.
             sum = sum + kh_select(kh_finite(b), b, L(0.0f)) * L(taps.weight[j * kGlowSide + k]);
         }
@@ -93,7 +93,7 @@ L kh_glow_grid(const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p, co
     // Its own pixel still glows with it, as its centre tap would have made it: the
     // glowing part is at least 0, so the sum is infinite or NaN just the same.
     const L own = taps.bright.data ? taps.bright.at(x, y)
-                                   : kh_glow_bright(src.linearAt<L>(x, KHInt<L>(y), p.space), p.glowThreshold);
+                                   : kh_glow_bright(src.linearAt<L>(x, y, p.space), p.glowThreshold);
     return kh_select(kh_finite(own), sum, sum + own);
 }
 
