@@ -122,27 +122,6 @@ struct KHLutBlocks<xsimd::avx512f> {
 };
 #endif
 
-// Three consecutive floats from base + offset[lane] for every lane, by the same
-// loads and transpose; base must be readable one float past the last triple.
-// Targets without the blocks gather.
-template <class A>
-KHRgb<KHBatch<A>> kh_load_triples(const float* base, const xsimd::batch<int32_t, A>& at) {
-    using B = KHBatch<A>;
-    if constexpr (std::is_empty_v<KHLutBlocks<A>>) {
-        return {kh_gather<A>(base, at), kh_gather<A>(base + 1, at), kh_gather<A>(base + 2, at)};
-    } else {
-        using K = KHLutBlocks<A>;
-        using R = typename K::R;
-        alignas(64) int32_t offset[B::size];
-        at.store_aligned(offset);
-        R p[4];
-        for (int32_t m = 0; m < 4; ++m) p[m] = K::load(base, offset, m);
-        const R p01 = K::lo(p[0], p[1]), p23 = K::lo(p[2], p[3]);
-        const R p01h = K::hi(p[0], p[1]), p23h = K::hi(p[2], p[3]);
-        return {B(K::pairs0(p01, p23)), B(K::pairs1(p01, p23)), B(K::pairs0(p01h, p23h))};
-    }
-}
-
 template <class A, class R = typename KHLutBlocks<A>::R>
 KHRgb<KHBatch<A>> kh_lut(const float* block, int32_t table, KHBatch<A> r, KHBatch<A> g, KHBatch<A> b) {
     using namespace KHLut;

@@ -62,8 +62,7 @@ struct KHStockShaper {
     float slope, intercept, straightEnd, toeEnd;
     // Per segment c0, c1, c2 of c0 + c1 t + c2 t^2, t in [0, 1) across it;
     // the rising segments first, then the falling ones.
-    // One float more, which the fast loads of the last segment read and leave.
-    float coefficients[3 * (KHStockShaperLayout::kRising + KHStockShaperLayout::kFalling) + 1];
+    float coefficients[3 * (KHStockShaperLayout::kRising + KHStockShaperLayout::kFalling)];
 };
 
 // The table for the render's stock exposure; not ready when the film
@@ -104,8 +103,10 @@ KHBatch<A> kh_stock_coordinate(const KHBatch<A>& v, const KHStockShaper& s) {
     const B a = xsimd::abs(v);
     const auto falling = v < B(0.0f);
     const KHStockSegment<A> at = kh_stock_segment<A>(v);
-    const KHRgb<B> c = kh_load_triples<A>(s.coefficients, at.at);
-    B u = KHLaneMath::fma<A>(KHLaneMath::fma<A>(c.z, at.t, c.y), at.t, c.x);
+    const B c0 = kh_gather<A>(s.coefficients, at.at);
+    const B c1 = kh_gather<A>(s.coefficients + 1, at.at);
+    const B c2 = kh_gather<A>(s.coefficients + 2, at.at);
+    B u = KHLaneMath::fma<A>(KHLaneMath::fma<A>(c2, at.t, c1), at.t, c0);
     u = xsimd::select(a >= xsimd::select(falling, B(kFallingEnd), B(kRisingEnd)),
                       xsimd::select(falling, B(0.0f), B(1.0f)), u);
     // NaN fails the comparison and takes the straight part, where it stays NaN.
