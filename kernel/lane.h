@@ -278,13 +278,8 @@ template <class A>
     return xsimd::nearbyint(v);
 }
 
-// log2 of a positive, finite float as a whole part k and a fraction: x = m 2^k
-// with m in [sqrt(1/2), sqrt(2)), t = m - 1 exact, log2(1 + t) = t Q(t) with Q
-// the degree-8 Chebyshev fit of log2(1 + t) / t on that range (within 5e-8 of
-// it). Kept apart, the two parts let a power keep the fraction's digits.
-// Subnormals are scaled into the normal range first. Other lanes get some
-// value: callers select.
 // x = m 2^k, m in [sqrt(1/2), sqrt(2)): k as a float and t = m - 1, exact.
+// Subnormals are scaled into the normal range first.
 template <class A>
 [[gnu::always_inline]] inline void split(const KHBatch<A>& a, KHBatch<A>& whole, KHBatch<A>& t) {
     using B = KHBatch<A>;
@@ -309,6 +304,10 @@ template <class A>
     whole = xsimd::to_float(exponent) - xsimd::select(tiny, B(23.0f), B(0.0f));
 }
 
+// log2 of a positive, finite float as the whole part k and a fraction:
+// log2(1 + t) = t Q(t) with Q the degree-8 Chebyshev fit of log2(1 + t) / t on
+// t's range (within 5e-8 of it). Kept apart, the two parts let a power keep the
+// fraction's digits. Other lanes get some value: callers select.
 template <class A>
 struct Log2Parts {
     KHBatch<A> whole, fraction;
@@ -331,9 +330,9 @@ template <class A>
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
-// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the
-// exponent bits, so that results down into the subnormals and up to infinity
-// come out right.
+// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the exponent
+// bits, so that results down into the subnormals and up to infinity come out
+// right.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& n, const KHBatch<A>& f) {
     using B = KHBatch<A>;
@@ -388,6 +387,16 @@ template <class A>
     const B y = b * (l.whole + l.fraction);
     return xsimd::select(y > B(300.0f), B(std::numeric_limits<float>::infinity()),
                          xsimd::select(y < B(-300.0f), B(0.0f), r));
+}
+
+// An exponent known per render cut to its top twelve bits, for pow above.
+inline float topBits(float b) {
+    uint32_t bits;
+    std::memcpy(&bits, &b, sizeof bits);
+    bits &= 0xFFFFF000u;
+    float top;
+    std::memcpy(&top, &bits, sizeof top);
+    return top;
 }
 
 template <class A>
@@ -456,12 +465,7 @@ template <class A>
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const B& a = base.a;
     if (!(b != 0.0f && b < kInf && b > -kInf)) return kh_pow(a, B(b));
-    uint32_t bits;
-    std::memcpy(&bits, &b, sizeof bits);
-    bits &= 0xFFFFF000u;
-    float top;
-    std::memcpy(&top, &bits, sizeof top);
-    B r = KHLaneMath::pow<A>(base.log, B(b), B(top), !(b <= 1000.0f && b >= -1000.0f));
+    B r = KHLaneMath::pow<A>(base.log, B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f && b >= -1000.0f));
     const bool positive = b > 0.0f;
     r = xsimd::select(a == B(0.0f), B(positive ? 0.0f : kInf), r);
     r = xsimd::select(a == B(kInf), B(positive ? kInf : 0.0f), r);
@@ -480,12 +484,7 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_pow_pos(const KHBatch<A>& a, float b) {
     using B = KHBatch<A>;
-    uint32_t bits;
-    std::memcpy(&bits, &b, sizeof bits);
-    bits &= 0xFFFFF000u;
-    float top;
-    std::memcpy(&top, &bits, sizeof top);
-    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(top), !(b <= 1000.0f));
+    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f));
     // 0, infinity and NaN are their own powers.
     return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
 }
