@@ -84,7 +84,10 @@ KHPrepared kh_prepare(const KHParams& params, int32_t width, int32_t height) {
                       0.0f,
                       1.0f,
                       kh_exp2(params.exposure),
-                      kh_contrast_exponent(params)};
+                      kh_contrast_exponent(params),
+                      kh_white_balance_gains(params),
+                      kh_skin_gain(params),
+                      kh_foliage_sky_plan(params)};
     float gain[3];
     if (channelGains(params, gain)) {
         prepared.handoverFromSource = true;

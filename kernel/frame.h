@@ -7,8 +7,11 @@
 #include "kernel/source.h"
 #include "kernel/stages/02_lens.h"
 #include "kernel/stages/03_glow.h"
+#include "kernel/stages/05_white_balance.h"
 #include "kernel/stages/09_masks.h"
 #include "kernel/stages/12_film_foundation.h"
+#include "kernel/stages/18_skin.h"
+#include "kernel/stages/19_foliage_sky.h"
 #include "kernel/stages/20_split_toning.h"
 #include "kernel/stages/22_curves.h"
 #include "kernel/stages/25_zones_view.h"
@@ -46,8 +49,12 @@ struct KHPrepared {
     float channelRoot[3];
     float contrastRootExponent, pivotNorm;
     // The settings' own gains and exponents, each worked out once: kh_exp2 of
-    // the exposure and kh_contrast_exponent.
+    // the exposure, kh_contrast_exponent, the white balance's, the skin's, and
+    // the foliage and sky corrections'.
     float exposureGain, contrastExponent;
+    KHWhiteBalanceGains whiteBalance;
+    float skinGain;
+    KHFoliageSkyPlan foliageSky;
 };
 
 // `width` and `height` are the picture's frame (KHPictureFrame), not the image's.

@@ -161,7 +161,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     }
     if (kh_flicker_runs(p)) c = kh_held(kh_flicker(c, p, f.frame), kh_finite(c));
     if (kh_exposure_runs(p)) c = kh_held(kh_exposure(c, p, prepared.exposureGain), kh_finite(c));
-    if (kh_white_balance_runs(p)) c = kh_held(kh_white_balance(c, p), kh_finite(c));
+    if (kh_white_balance_runs(p)) c = kh_held(kh_white_balance(c, p, prepared.whiteBalance), kh_finite(c));
     // The contrast gain and its 1/2.4 power, for the hand-over from the source,
     // from one logarithm of the pivot ratio.
     L contrastRoot(1.0f), contrastGain(1.0f);
@@ -205,8 +205,8 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     c = kh_rolloff(c, p);
     c = kh_saturation(c, p);
     c = kh_density(c, p);
-    c = kh_skin(c, masks, p);
-    c = kh_foliage_sky(c, masks, p);
+    c = kh_skin(c, masks, p, prepared.skinGain);
+    c = kh_foliage_sky(c, masks, p, prepared.foliageSky);
     c = kh_split_toning(c, p, prepared.split);
     c = kh_film_mode(c, p);
     c = kh_curves(c, p, prepared.curves);

@@ -22,9 +22,14 @@ constexpr float kRadianceStops = 0.25f;   // per unit of "Radiant Skin"
 constexpr float kPopStops = 0.22f;        // per unit of "Skin Pop"
 }  // namespace KHSkin
 
-// The full skin correction of a pixel with weight w.
+// The gain of "Radiant Skin" and "Skin Pop", worked out once per render.
+inline float kh_skin_gain(const KHParams& p) {
+    return kh_exp2(KHSkin::kRadianceStops * p.skinRadiance + KHSkin::kPopStops * p.skinPop);
+}
+
+// The full skin correction of a pixel with weight w; `gain` is kh_skin_gain.
 template <class L>
-KHRgb<L> kh_skin_correction(KHRgb<L> c, L w, const KHParams& p) {
+KHRgb<L> kh_skin_correction(KHRgb<L> c, L w, const KHParams& p, float gain) {
     using namespace KHSkin;
     // Signed distance to the skin hue, in [-0.5, 0.5], positive below the centre.
     const L h = kh_hsv(c).x;
@@ -38,16 +43,20 @@ KHRgb<L> kh_skin_correction(KHRgb<L> c, L w, const KHParams& p) {
     const L angle = ((L(1.0f) - fade) * even + L(p.skinHue)) + L(p.skinRosy * kRosyDegrees);
 
     const KHRgb<L> c1 = kh_hue_rotate(c, angle);
-    const L gain(kh_exp2(kRadianceStops * p.skinRadiance + kPopStops * p.skinPop));
-    const KHRgb<L> c2 = kh_scale(kh_saturate_about_luma(c1, L(p.skinSat)), gain);
+    const KHRgb<L> c2 = kh_scale(kh_saturate_about_luma(c1, L(p.skinSat)), L(gain));
     return kh_blend(c, c2, w);
 }
 
 template <class L>
-KHRgb<L> kh_skin(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+KHRgb<L> kh_skin(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p, float gain) {
     if (!kh_skin_active(p)) return c;
     const L w = L(p.skinMix) * m.skin;
     const KHMask<L> untouched = w == L(0.0f);
     if (kh_all(untouched)) return c;
-    return kh_select(untouched, c, kh_skin_correction(c, w, p));
+    return kh_select(untouched, c, kh_skin_correction(c, w, p, gain));
+}
+
+template <class L>
+KHRgb<L> kh_skin(KHRgb<L> c, const KHMaskSet<L>& m, const KHParams& p) {
+    return kh_skin(c, m, p, kh_skin_gain(p));
 }
