@@ -54,8 +54,8 @@ L kh_curve_eval(L x, const KHCurveSegments& s) {
     const L fi = kh_floor(t);
     const KHInt<L> i = kh_trunc(fi);
     const L f = t - fi;
-    const L p0 = kh_gather(p, i), p1 = kh_gather(p + 1, i);
-    const L m0 = kh_gather(s.m0, i), m1 = kh_gather(s.m1, i);
+    const L p0 = kh_lookup4(p, i), p1 = kh_lookup4(p + 1, i);
+    const L m0 = kh_lookup4(s.m0, i), m1 = kh_lookup4(s.m1, i);
 
     const L f2 = f * f, f3 = f2 * f;
     const L h00 = L(2.0f) * f3 - L(3.0f) * f2 + L(1.0f);

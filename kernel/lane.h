@@ -109,6 +109,8 @@ inline uint32_t kh_to_uint(int32_t v) { return static_cast<uint32_t>(v); }
 // A value below 2^24 as a float, exactly.
 inline float kh_to_float(uint32_t v) { return static_cast<float>(v); }
 inline float kh_gather(const float* base, int32_t index) { return base[index]; }
+// base[index] for an index from 0 to 3 (see the batch overload).
+inline float kh_lookup4(const float* base, int32_t index) { return base[index]; }
 // v divided by a constant; batches multiply by its reciprocal instead, which
 // moves the last place only and saves a division.
 inline float kh_div(float v, float constant) { return v / constant; }
@@ -622,6 +624,21 @@ KHBatch<A> kh_gather(const float* base, const xsimd::batch<int32_t, A>& index) {
     if constexpr (std::is_same<A, xsimd::avx512f>::value) return _mm512_i32gather_ps(index, base, 4);
 #endif
     return KHBatch<A>::gather(base, index);
+}
+// base[index] for indices from 0 to 3 into four floats: a permute within a
+// register where the target has one, instead of a gather from memory.
+template <class A>
+KHBatch<A> kh_lookup4(const float* base, const xsimd::batch<int32_t, A>& index) {
+#if defined(__AVX512F__)
+    // Only the four loaded lanes are ever picked.
+    if constexpr (std::is_same<A, xsimd::avx512f>::value)
+        return _mm512_permutexvar_ps(index, _mm512_castps128_ps512(_mm_loadu_ps(base)));
+#endif
+#if defined(__AVX2__)
+    if constexpr (std::is_same<A, xsimd::fma3<xsimd::avx2>>::value)
+        return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadu_ps(base)), index);
+#endif
+    return kh_gather<A>(base, index);
 }
 template <class A>
 KHBatch<A> kh_lane_index(const KHBatch<A>& first) {
