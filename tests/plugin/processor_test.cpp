@@ -52,26 +52,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderBands,
 
 // Each thread takes rows from what is left: a thread that only starts once the
 // others are done finds none, in every pass, and the picture is the one-CPU render.
-TEST(RenderChunks, AThreadThatStartsLateFindsTheFrameDone) {
+// A 512 x 256 render of frame 3 with every stage on, through a host with
+// `options`: the host's trace of it and the picture.
+void renderEverythingOn(const host::Options& options, host::Trace& trace, std::vector<unsigned char>& pixels) {
     const OfxRectI bounds{0, 0, 512, 256};
+    Loaded l = load(options);
+    for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
+    Image source = picture(bounds);
+    Image output = blank(bounds);
+    l.host->resetTrace();
+    ASSERT_EQ(l.instance->render(request(&source, &output, 3)), kOfxStatOK);
+    trace = l.host->trace();
+    pixels = output.storage();
+}
+
+TEST(RenderChunks, AThreadThatStartsLateFindsTheFrameDone) {
     std::vector<unsigned char> pixels[2];
     for (const bool late : {false, true}) {
         host::Options options;
         options.cpus = late ? 8 : 1;
         options.lateFirstThread = late;
-        Loaded l = load(options);
-        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
-        Image source = picture(bounds);
-        Image output = blank(bounds);
-        l.host->resetTrace();
-        ASSERT_EQ(l.instance->render(request(&source, &output, 3)), kOfxStatOK);
-        const host::Trace t = l.host->trace();
+        host::Trace t;
+        ASSERT_NO_FATAL_FAILURE(renderEverythingOn(options, t, pixels[late]));
         if (late) {
             EXPECT_GE(t.multiThreadCalls.size(), 2u);  // the pre-pass too
             EXPECT_EQ(t.abortQuestionsByThread.count(0), 0u);
             EXPECT_GT(t.abortQuestions, 0);
         }
-        pixels[late] = output.storage();
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
 }
@@ -101,25 +108,18 @@ INSTANTIATE_TEST_SUITE_P(Statuses, MultiThreadError, ::testing::Values(kOfxStatF
 class MultiThreadLacking : public ::testing::TestWithParam<OfxStatus> {};
 
 TEST_P(MultiThreadLacking, RendersTheSamePictureOnTheCallingThread) {
-    const OfxRectI bounds{0, 0, 512, 256};
     std::vector<unsigned char> pixels[2];
     for (bool lacking : {true, false}) {
         host::Options options;
         options.cpus = 16;
         if (lacking) options.multiThreadError = GetParam();
-        Loaded l = load(options);
-        for (const auto& [name, value] : kEverythingOn) l.instance->setValue(name, value);
-        Image source = picture(bounds);
-        Image output = blank(bounds);
-        l.host->resetTrace();
-        ASSERT_EQ(l.instance->render(request(&source, &output, 3)), kOfxStatOK);
-        const host::Trace t = l.host->trace();
+        host::Trace t;
+        ASSERT_NO_FATAL_FAILURE(renderEverythingOn(options, t, pixels[lacking]));
         EXPECT_FALSE(t.multiThreadCalls.empty());
         if (lacking) {
             EXPECT_EQ(t.abortQuestionsOnActionThread, t.abortQuestions);
         }
         expectAllReleased(t);
-        pixels[lacking] = output.storage();
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
 }
