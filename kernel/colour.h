@@ -110,7 +110,8 @@ constexpr float kKHLargest = 3.40282347e38f;
 // (`finite`); an infinity or NaN that came in passes as it is.
 template <class L>
 L kh_held(L r, const KHMask<L>& finite) {
-    return kh_select(finite && kh_abs(r) > L(kKHLargest), kh_copysign(L(kKHLargest), r), r);
+    // Only an infinity is beyond the largest float; NaN passes the bounds.
+    return kh_select(finite, kh_min(kh_max(r, L(-kKHLargest)), L(kKHLargest)), r);
 }
 template <class L>
 KHRgb<L> kh_held(const KHRgb<L>& c, const KHMask<L>& finite) {
@@ -135,11 +136,11 @@ inline float kh_luma(const float3& c) { return kh_luma<float>(c); }
 
 // Held within [0, 1]; NaN passes through.
 template <class L>
-L kh_clamp01(L v) { return kh_select(v < L(0.0f), L(0.0f), kh_select(v > L(1.0f), L(1.0f), v)); }
+L kh_clamp01(L v) { return kh_max(kh_min(v, L(1.0f)), L(0.0f)); }
 
 // Held within [0, 1]; NaN counts as 0.
 template <class L>
-L kh_unit_ratio(L s) { return kh_select(s > L(0.0f), kh_select(s < L(1.0f), s, L(1.0f)), L(0.0f)); }
+L kh_unit_ratio(L s) { return kh_min(kh_max(L(0.0f), s), L(1.0f)); }
 
 template <class L>
 L kh_smoothstep(L t) {

@@ -173,7 +173,16 @@ xsimd::batch_bool<float, A> kh_isnan(const KHBatch<A>& v) { return !(v == v); }
 template <class A>
 KHBatch<A> kh_abs(const KHBatch<A>& v) { return xsimd::abs(v); }
 template <class A>
-KHBatch<A> kh_copysign(const KHBatch<A>& magnitude, const KHBatch<A>& sign) { return xsimd::copysign(magnitude, sign); }
+KHBatch<A> kh_copysign(const KHBatch<A>& magnitude, const KHBatch<A>& sign) {
+#if defined(__AVX512F__)
+    // One bitwise select: the sign bit from `sign`, the rest from `magnitude`.
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return _mm512_castsi512_ps(_mm512_ternarylogic_epi32(_mm512_set1_epi32(int32_t(0x80000000u)),
+                                                             _mm512_castps_si512(sign),
+                                                             _mm512_castps_si512(magnitude), 0xCA));
+#endif
+    return xsimd::copysign(magnitude, sign);
+}
 template <class A>
 KHBatch<A> kh_floor(const KHBatch<A>& v) { return xsimd::floor(v); }
 template <class A>
@@ -360,7 +369,8 @@ template <class A>
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& y) {
     using B = KHBatch<A>;
-    const B held = xsimd::min(xsimd::max(y, B(-300.0f)), B(300.0f));
+    // The operands' order keeps a NaN, which comes out NaN.
+    const B held = xsimd::min(B(300.0f), xsimd::max(B(-300.0f), y));
     const B n = nearest<A>(held);
     return exp2<A>(n, held - n);
 }
@@ -401,6 +411,23 @@ inline float topBits(float b) {
     return top;
 }
 
+#if defined(__AVX512F__)
+// What a power is, by the class of its base, as the fix-up instruction's table:
+// four bits for each of a quiet NaN, a signalling NaN, zero, one, -inf, +inf, a
+// negative and a positive base. 0 keeps the computed power, 1 takes the base
+// itself, 2 the base made a quiet NaN, 3 a NaN, 5 +inf, 8 +0.
+constexpr int32_t kOwnPower = 0x01110111;     // 0, infinities, negatives and NaN stay themselves
+constexpr int32_t kRisingPower = 0x03530822;  // a positive exponent: 0 -> 0, inf -> inf
+constexpr int32_t kFallingPower = 0x03830522;  // a negative one: 0 -> inf, inf -> 0
+
+// `r`, its lanes replaced by the table's answer for the class of `a`: one
+// instruction for what would take a compare and a select per case.
+template <class A>
+[[gnu::always_inline]] inline KHBatch<A> byClass(const KHBatch<A>& r, const KHBatch<A>& a, int32_t table) {
+    return _mm512_fixupimm_ps(r, a, _mm512_set1_epi32(table), 0);
+}
+#endif
+
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> pow(const KHBatch<A>& a, const KHBatch<A>& b) {
     using I = Ints<A>;
@@ -425,7 +452,7 @@ template <class A>
 // exp2 underflows to 0 and overflows to inf; NaN stays NaN.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_exp2(const KHBatch<A>& v) {
-    return xsimd::select(!(v == v), v, KHLaneMath::exp2<A>(v));
+    return KHLaneMath::exp2<A>(v);
 }
 
 // Used only on non-negative (or NaN) bases: pow(0, b > 0) = 0, pow(0, b < 0) =
@@ -469,6 +496,10 @@ template <class A>
     if (!(b != 0.0f && b < kInf && b > -kInf)) return kh_pow(a, B(b));
     B r = KHLaneMath::pow<A>(base.log, B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f && b >= -1000.0f));
     const bool positive = b > 0.0f;
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>)
+        return KHLaneMath::byClass<A>(r, a, positive ? KHLaneMath::kRisingPower : KHLaneMath::kFallingPower);
+#endif
     r = xsimd::select(a == B(0.0f), B(positive ? 0.0f : kInf), r);
     r = xsimd::select(a == B(kInf), B(positive ? kInf : 0.0f), r);
     r = xsimd::select(a < B(0.0f), B(std::numeric_limits<float>::quiet_NaN()), r);
@@ -488,6 +519,9 @@ template <class A>
     using B = KHBatch<A>;
     const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f));
     // 0, infinity and NaN are their own powers.
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) return KHLaneMath::byClass<A>(r, a, KHLaneMath::kOwnPower);
+#endif
     return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
 }
 template <class A>
@@ -593,10 +627,13 @@ template <class A>
 KHBatch<A> kh_fmin(const KHBatch<A>& a, const KHBatch<A>& b) {
     return xsimd::select(!(a == a), b, xsimd::select(b < a, b, a));
 }
+// x86's max and min return their second operand unless the first is strictly
+// beyond it, a NaN included: the rule of std::max and std::min with the
+// operands swapped, in one instruction instead of a compare and a select.
 template <class A>
-KHBatch<A> kh_max(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::select(a < b, b, a); }
+KHBatch<A> kh_max(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::max(b, a); }
 template <class A>
-KHBatch<A> kh_min(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::select(b < a, b, a); }
+KHBatch<A> kh_min(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::min(b, a); }
 template <class A>
 xsimd::batch<int32_t, A> kh_max(const xsimd::batch<int32_t, A>& a, const xsimd::batch<int32_t, A>& b) {
     return xsimd::max(a, b);
