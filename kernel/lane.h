@@ -619,14 +619,6 @@ KHBatch<A> kh_fmod(const KHBatch<A>& v, float constant) {
     for (std::size_t i = 0; i < kN; ++i) out[i] = fmodf(in[i], constant);
     return xsimd::select(within, r, B::load_aligned(out));
 }
-template <class A>
-KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) {
-    return xsimd::select(!(a == a), b, xsimd::select(a < b, b, a));
-}
-template <class A>
-KHBatch<A> kh_fmin(const KHBatch<A>& a, const KHBatch<A>& b) {
-    return xsimd::select(!(a == a), b, xsimd::select(b < a, b, a));
-}
 // x86's max and min return their second operand unless the first is strictly
 // beyond it, a NaN included: the rule of std::max and std::min with the
 // operands swapped, in one instruction instead of a compare and a select.
@@ -634,6 +626,11 @@ template <class A>
 KHBatch<A> kh_max(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::max(b, a); }
 template <class A>
 KHBatch<A> kh_min(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::min(b, a); }
+// fmaxf and fminf: std::max and std::min where a is a number, b where it is not.
+template <class A>
+KHBatch<A> kh_fmax(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::select(!(a == a), b, kh_max(a, b)); }
+template <class A>
+KHBatch<A> kh_fmin(const KHBatch<A>& a, const KHBatch<A>& b) { return xsimd::select(!(a == a), b, kh_min(a, b)); }
 template <class A>
 xsimd::batch<int32_t, A> kh_max(const xsimd::batch<int32_t, A>& a, const xsimd::batch<int32_t, A>& b) {
     return xsimd::max(a, b);
