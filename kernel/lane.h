@@ -329,15 +329,13 @@ template <class A>
     using B = KHBatch<A>;
     B whole, t;
     split<A>(a, whole, t);
-    B q = fma<A>(t, B(0.1231096847f), B(-0.2058618805f));
-    q = fma<A>(q, t, B(0.2160782255f));
-    q = fma<A>(q, t, B(-0.2391698814f));
-    q = fma<A>(q, t, B(0.2879032609f));
-    q = fma<A>(q, t, B(-0.3606932681f));
-    q = fma<A>(q, t, B(0.4809107535f));
-    q = fma<A>(q, t, B(-0.7213474682f));
-    q = fma<A>(q, t, B(1.4426950036f));
-    return {whole, t * q};
+    const B t2 = t * t, t4 = t2 * t2;
+    const B r12 = fma<A>(t, B(0.4809107535f), B(-0.7213474682f));
+    const B r34 = fma<A>(t, B(0.2879032609f), B(-0.3606932681f));
+    const B r56 = fma<A>(t, B(0.2160782255f), B(-0.2391698814f));
+    const B r78 = fma<A>(t, B(0.1231096847f), B(-0.2058618805f));
+    const B r = fma<A>(fma<A>(r78, t2, r56), t4, fma<A>(r34, t2, r12));
+    return {whole, t * fma<A>(r, t, B(1.4426950036f))};
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
@@ -348,12 +346,11 @@ template <class A>
 [[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& n, const KHBatch<A>& f) {
     using B = KHBatch<A>;
     using I = Ints<A>;
-    B p = fma<A>(f, B(1.535336188319500e-4f), B(1.339887440266574e-3f));
-    p = fma<A>(p, f, B(9.618437357674640e-3f));
-    p = fma<A>(p, f, B(5.550332471162809e-2f));
-    p = fma<A>(p, f, B(2.402264791363012e-1f));
-    p = fma<A>(p, f, B(6.931472028550421e-1f));
-    p = fma<A>(p, f, B(1.0f));
+    const B f2 = f * f;
+    const B p23 = fma<A>(f, B(5.550332471162809e-2f), B(2.402264791363012e-1f));
+    const B p45 = fma<A>(f, B(1.339887440266574e-3f), B(9.618437357674640e-3f));
+    const B q = fma<A>(fma<A>(B(1.535336188319500e-4f), f2, p45), f2, p23);
+    const B p = fma<A>(fma<A>(q, f, B(6.931472028550421e-1f)), f, B(1.0f));
 #if defined(__AVX512F__)
     // One instruction scales by 2^n, into the subnormals and up to infinity.
     if constexpr (std::is_same_v<A, xsimd::avx512f>) return _mm512_scalef_ps(p, n);
