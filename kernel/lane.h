@@ -319,6 +319,9 @@ template <class A>
 // log2(1 + t) = t Q(t) with Q the degree-8 Chebyshev fit of log2(1 + t) / t on
 // t's range (within 5e-8 of it). Kept apart, the two parts let a power keep the
 // fraction's digits. Other lanes get some value: callers select.
+// The chain spends much of its time waiting on these polynomials: they are
+// summed in pairs (Estrin's scheme), half as many steps deep as Horner's, with
+// the last step Horner's own, so that the result is rounded as it was.
 template <class A>
 struct Log2Parts {
     KHBatch<A> whole, fraction;
@@ -339,7 +342,8 @@ template <class A>
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
-// minimax polynomial of Cephes' exp2f, 2^n in two halves built in the exponent
+// minimax polynomial of Cephes' exp2f (its two lowest terms by Horner's scheme
+// as before, which keeps its accuracy; the rest in pairs), 2^n in two halves built in the exponent
 // bits, so that results down into the subnormals and up to infinity come out
 // right.
 template <class A>
