@@ -110,6 +110,10 @@ constexpr float kKHLargest = 3.40282347e38f;
 // (`finite`); an infinity or NaN that came in passes as it is.
 template <class L>
 L kh_held(L r, const KHMask<L>& finite) {
+    // Batches rarely hold an overflow: they pass on without waiting for the
+    // clamp, which is then taken only where a lane needs it.
+    if constexpr (kh_is_batch<L>)
+        if (!kh_any(finite && kh_abs(r) == L(kKHInfinity))) return r;
     // Only an infinity is beyond the largest float; NaN passes the bounds.
     return kh_select(finite, kh_min(kh_max(r, L(-kKHLargest)), L(kKHLargest)), r);
 }
