@@ -658,7 +658,7 @@ KHRgb<L> kh_working_encode_gained(const KHRgb<L>& encoded, const KHRgb<L>& linea
     // Light scaled past the float range is held at its end.
     const KHMask<L> finite = kh_finite(linear);
     if constexpr (kh_is_batch<L>) {
-        const KHPowBase<typename L::arch_type> base = kh_pow_base(norm);
+        const auto base = kh_pow_base(norm);
         const L root = kh_pow(base, e * kInverseExponent);
         KHMask<L> exact[3];
         L fused[3];

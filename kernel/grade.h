@@ -168,7 +168,7 @@ KHRgb<L> kh_grade(const KHRgb<L>& source, KHInt<L> x, int32_t y, const KHFrame& 
     const L* gain = nullptr;
     if constexpr (fast)
         if (prepared.handoverFromSource && prepared.contrastRootExponent != 0.0f) {
-            const KHPowBase<typename L::arch_type> ratio = kh_pow_base(kh_pivot_ratio(c, prepared.pivotNorm));
+            const auto ratio = kh_pow_base(kh_pivot_ratio(c, prepared.pivotNorm));
             contrastRoot = kh_pow(ratio, prepared.contrastRootExponent);
             contrastGain = kh_pow(ratio, prepared.contrastExponent);
             gain = &contrastGain;

@@ -772,3 +772,4 @@ void kh_store_rgba(const KHRgbaLanes<A>& v, float* out) {
         for (std::size_t c = 0; c < 4; ++c) out[4 * k + c] = planes[c][k];
 }
 
+#include "kernel/lane_pair.h"

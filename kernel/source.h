@@ -47,8 +47,12 @@ struct KHSource {
     template <class I>
     auto at(I x, int32_t y) const {
         using L = decltype(kh_to_float(x));
+        if constexpr (kh_is_twice<I>) {
+            const auto lo = at(x.lo, y), hi = at(x.hi, y);
+            return KHRgb<L>{{lo.x, hi.x}, {lo.y, hi.y}, {lo.z, hi.z}};
+        }
         y = KHSampling::clamp(y, height());
-        if constexpr (!std::is_same<L, float>::value) {
+        if constexpr (!std::is_same<L, float>::value && !kh_is_twice<I>) {
             const bool rgba = g.data == r.data && b.data == r.data && r.channel == 0 && g.channel == 1 && b.channel == 2;
             if (rgba && KHSampling::consecutive(x, width())) {
                 const auto p = kh_load_rgba<typename L::arch_type>(r.data + static_cast<intptr_t>(y) * r.stride +
@@ -89,9 +93,10 @@ struct KHPlane {
     template <class I>
     auto at(I x, int32_t y) const {
         using L = decltype(kh_to_float(x));
+        if constexpr (kh_is_twice<I>) return L{at(x.lo, y), at(x.hi, y)};
         y = y < 0 ? 0 : (y > height - 1 ? height - 1 : y);
         const float* row = data + static_cast<intptr_t>(y) * stride;
-        if constexpr (!std::is_same<L, float>::value) {
+        if constexpr (!std::is_same<L, float>::value && !kh_is_twice<I>) {
             if (KHSampling::consecutive(x, width)) return L::load_unaligned(row + x.get(0));
         }
         return kh_gather(row, KHSampling::clamp(x, width));

@@ -156,3 +156,9 @@ KHRgb<KHBatch<A>> kh_lut(const float* block, int32_t table, KHBatch<A> r, KHBatc
     }
     return KHRgb<KHBatch<A>>{out[0], out[1], out[2]};
 }
+
+template <class B>
+KHRgb<KHTwice<B>> kh_lut(const float* block, int32_t table, KHTwice<B> r, KHTwice<B> g, KHTwice<B> b) {
+    const KHRgb<B> lo = kh_lut(block, table, r.lo, g.lo, b.lo), hi = kh_lut(block, table, r.hi, g.hi, b.hi);
+    return KHRgb<KHTwice<B>>{{lo.x, hi.x}, {lo.y, hi.y}, {lo.z, hi.z}};
+}

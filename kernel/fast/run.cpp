@@ -17,6 +17,9 @@ using Index = xsimd::batch<int32_t, KH_FAST_ARCH>;
 using Pixels = KHRgbaLanes<KH_FAST_ARCH>;
 constexpr int32_t kLanes = static_cast<int32_t>(Batch::size);
 
+// Whether runs are graded two batches at a time (see KHTwice).
+constexpr bool kPairs = std::is_same_v<KH_FAST_ARCH, xsimd::avx512f>;
+
 // Up to one batch of RGBA pixels from `in`; at the end of a run the lanes past
 // `n` repeat the last pixel, so that they hold ordinary values. They are never
 // written back.
@@ -66,7 +69,17 @@ void storeOne(const Batch& v, float* out, int32_t n) {
 
 KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
                                              float* out) {
-    for (int32_t i = 0; i < count; i += kLanes) {
+    using Pair = KHTwice<Batch>;
+    int32_t i = 0;
+    if constexpr (kPairs)
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+        const Pixels s = load(in + 4 * i, kLanes), t = load(in + 4 * (i + kLanes), kLanes);
+        const KHTwice<Index> at{kh_lane_index(Index(x + i)), kh_lane_index(Index(x + i + kLanes))};
+        const KHRgb<Pair> c = kh_grade(KHRgb<Pair>{{s.r, t.r}, {s.g, t.g}, {s.b, t.b}}, at, y, f);
+        store(Pixels{c.x.lo, c.y.lo, c.z.lo, s.a}, out + 4 * i, kLanes);
+        store(Pixels{c.x.hi, c.y.hi, c.z.hi, t.a}, out + 4 * (i + kLanes), kLanes);
+    }
+    for (; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);
         const Pixels s = load(in + 4 * i, n);
         const KHRgb<Batch> c = kh_grade(KHRgb<Batch>{s.r, s.g, s.b}, kh_lane_index(Index(x + i)), y, f);

@@ -115,6 +115,11 @@ KHBatch<A> kh_stock_coordinate(const KHBatch<A>& v, const KHStockShaper& s) {
     return xsimd::select(u < B(0.0f), B(0.0f), xsimd::select(u > B(1.0f), B(1.0f), u));
 }
 
+template <class B>
+KHTwice<B> kh_stock_coordinate(const KHTwice<B>& v, const KHStockShaper& s) {
+    return {kh_stock_coordinate(v.lo, s), kh_stock_coordinate(v.hi, s)};
+}
+
 // A negative chosen and mixed in (a NaN mix included); the stock exposure acts
 // even when no table is loaded.
 inline bool kh_film_foundation_runs(const KHParams& p) {
