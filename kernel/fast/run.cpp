@@ -17,8 +17,14 @@ using Index = xsimd::batch<int32_t, KH_FAST_ARCH>;
 using Pixels = KHRgbaLanes<KH_FAST_ARCH>;
 constexpr int32_t kLanes = static_cast<int32_t>(Batch::size);
 
-// Whether runs are graded two batches at a time (see KHTwice).
+// Whether runs are graded two batches at a time (see KHTwice). GCC 12 stops
+// with an internal error on the pair's body for AVX2, and for AVX-512 when it
+// builds the Windows module; those take one batch at a time, to the same bits.
+#if defined(_WIN32)
+constexpr bool kPairs = false;
+#else
 constexpr bool kPairs = std::is_same_v<KH_FAST_ARCH, xsimd::avx512f>;
+#endif
 
 // Up to one batch of RGBA pixels from `in`; at the end of a run the lanes past
 // `n` repeat the last pixel, so that they hold ordinary values. They are never
@@ -67,11 +73,14 @@ void storeOne(const Batch& v, float* out, int32_t n) {
 #define KH_CONCAT2(a, b) a##b
 #define KH_CONCAT(a, b) KH_CONCAT2(a, b)
 
-KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
-                                             float* out) {
-    using Pair = KHTwice<Batch>;
+namespace {
+
+// Whole pairs of batches from the start of the run; returns how many pixels it
+// graded. A template, so that only the targets that take pairs build it.
+template <class Pair>
+KH_ONE_BODY [[gnu::noinline]] int32_t gradePairs(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+                                                  float* out) {
     int32_t i = 0;
-    if constexpr (kPairs)
     for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
         const Pixels s = load(in + 4 * i, kLanes), t = load(in + 4 * (i + kLanes), kLanes);
         const KHTwice<Index> at{kh_lane_index(Index(x + i)), kh_lane_index(Index(x + i + kLanes))};
@@ -79,6 +88,15 @@ KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_
         store(Pixels{c.x.lo, c.y.lo, c.z.lo, s.a}, out + 4 * i, kLanes);
         store(Pixels{c.x.hi, c.y.hi, c.z.hi, t.a}, out + 4 * (i + kLanes), kLanes);
     }
+    return i;
+}
+
+}  // namespace
+
+KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
+                                             float* out) {
+    int32_t i = 0;
+    if constexpr (kPairs) i = gradePairs<KHTwice<Batch>>(f, y, x, count, in, out);
     for (; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);
         const Pixels s = load(in + 4 * i, n);
