@@ -124,6 +124,7 @@ KHStockShaper kh_stock_shaper(const KHParams& p) {
                 *c++ = static_cast<float>(q.c0);
                 *c++ = static_cast<float>(q.c1);
                 *c++ = static_cast<float>(q.c2);
+                *c++ = 0.0f;
             }
         }
     }

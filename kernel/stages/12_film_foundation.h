@@ -42,6 +42,9 @@ constexpr int32_t kFirstOctave = -7;              // 2^-7 = 0.0078: below the kn
 constexpr int32_t kRisingOctaves = 11;            // positive values, up to 2^4
 constexpr int32_t kFallingOctaves = 6;            // negative values, down to -2^-1
 constexpr int32_t kRising = kRisingOctaves * kSegments;
+// Floats a segment: its three coefficients and a pad, so that one 128-bit load
+// reads them.
+constexpr int32_t kStride = 4;
 constexpr int32_t kFalling = kFallingOctaves * kSegments;
 // The segment of |v| is its bits shifted down past the rest of the mantissa,
 // less the key of 2^kFirstOctave; the rest, scaled to [0, 1), is where in the segment.
@@ -60,9 +63,9 @@ struct KHStockShaper {
     bool ready;
     // The straight part: coordinate = slope v + intercept for -toeEnd <= v <= straightEnd.
     float slope, intercept, straightEnd, toeEnd;
-    // Per segment c0, c1, c2 of c0 + c1 t + c2 t^2, t in [0, 1) across it;
-    // the rising segments first, then the falling ones.
-    float coefficients[3 * (KHStockShaperLayout::kRising + KHStockShaperLayout::kFalling)];
+    // Per segment c0, c1, c2 of c0 + c1 t + c2 t^2, t in [0, 1) across it, and
+    // a pad of 0; the rising segments first, then the falling ones.
+    float coefficients[KHStockShaperLayout::kStride * (KHStockShaperLayout::kRising + KHStockShaperLayout::kFalling)];
 };
 
 // The table for the render's stock exposure; not ready when the film
@@ -90,7 +93,25 @@ KHStockSegment<A> kh_stock_segment(const KHBatch<A>& v) {
     const I last = xsimd::select(falling, I(kFalling - 1), I(kRising - 1));
     I key = xsimd::min(xsimd::max((bits >> kShift) - I(kFirstKey), I(0)), last);
     key = key + xsimd::select(falling, I(kRising), I(0));
-    return {key + (key << 1), xsimd::to_float(bits & I(kFractionMask)) * B(kFractionScale)};
+    return {key * I(kStride), xsimd::to_float(bits & I(kFractionMask)) * B(kFractionScale)};
+}
+
+// The coefficients of each lane's segment: one 128-bit load a lane and a
+// transpose within 128-bit blocks, as the stock table's sampler reads its
+// corners, instead of a gather per coefficient.
+template <class A>
+void kh_stock_coefficients(const float* coefficients, const xsimd::batch<int32_t, A>& at, KHBatch<A>& c0,
+                           KHBatch<A>& c1, KHBatch<A>& c2) {
+    using K = KHLutBlocks<A>;
+    using R = typename K::R;
+    alignas(64) int32_t offset[KHBatch<A>::size];
+    at.store_aligned(offset);
+    R p[4];
+    for (int32_t m = 0; m < 4; ++m) p[m] = K::load(coefficients, offset, m);
+    const R lo01 = K::lo(p[0], p[1]), lo23 = K::lo(p[2], p[3]);
+    c0 = KHBatch<A>(K::pairs0(lo01, lo23));
+    c1 = KHBatch<A>(K::pairs1(lo01, lo23));
+    c2 = KHBatch<A>(K::pairs0(K::hi(p[0], p[1]), K::hi(p[2], p[3])));
 }
 
 // The table coordinate of working-encoded v, as kh_stock_shape(stock exposure
@@ -103,9 +124,8 @@ KHBatch<A> kh_stock_coordinate(const KHBatch<A>& v, const KHStockShaper& s) {
     const B a = xsimd::abs(v);
     const auto falling = v < B(0.0f);
     const KHStockSegment<A> at = kh_stock_segment<A>(v);
-    const B c0 = kh_gather<A>(s.coefficients, at.at);
-    const B c1 = kh_gather<A>(s.coefficients + 1, at.at);
-    const B c2 = kh_gather<A>(s.coefficients + 2, at.at);
+    B c0, c1, c2;
+    kh_stock_coefficients<A>(s.coefficients, at.at, c0, c1, c2);
     B u = KHLaneMath::fma<A>(KHLaneMath::fma<A>(c2, at.t, c1), at.t, c0);
     u = xsimd::select(a >= xsimd::select(falling, B(kFallingEnd), B(kRisingEnd)),
                       xsimd::select(falling, B(0.0f), B(1.0f)), u);

@@ -258,7 +258,8 @@ TEST(StockShaper, EveryFloatFindsItsSegmentWithinTheTable) {
     // The index is the same text on every target: checked here on this build's own.
     using B = xsimd::batch<float>;
     using namespace KHStockShaperLayout;
-    constexpr int32_t kLast = 3 * (kRising + kFalling) - 3;
+    // The last segment's first float: each lane reads its segment's kStride floats.
+    constexpr int32_t kLast = kStride * (kRising + kFalling) - kStride;
     const std::vector<float> v = everyKindOfFloat();
     for (size_t i = 0; i + B::size <= v.size(); i += B::size) {
         const KHStockSegment<B::arch_type> s = kh_stock_segment<B::arch_type>(B::load_unaligned(&v[i]));
@@ -267,7 +268,7 @@ TEST(StockShaper, EveryFloatFindsItsSegmentWithinTheTable) {
         s.at.store_aligned(at);
         s.t.store_aligned(t);
         for (size_t k = 0; k < B::size; ++k) {
-            ASSERT_TRUE(at[k] >= 0 && at[k] <= kLast) << "v " << v[i + k] << ": " << at[k];
+            ASSERT_TRUE(at[k] >= 0 && at[k] <= kLast && at[k] % kStride == 0) << "v " << v[i + k] << ": " << at[k];
             ASSERT_TRUE(t[k] >= 0.0f && t[k] < 1.0f) << "v " << v[i + k] << ": " << t[k];
         }
     }
