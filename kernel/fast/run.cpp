@@ -20,6 +20,7 @@ constexpr int32_t kLanes = static_cast<int32_t>(Batch::size);
 // Whether runs are graded two batches at a time (see KHTwice). GCC 12 stops
 // with an internal error on the pair's body for AVX2, and for AVX-512 when it
 // builds the Windows module; those take one batch at a time, to the same bits.
+// (Four batches at a time fail that way on every target.)
 #if defined(_WIN32)
 constexpr bool kPairs = false;
 #else

@@ -42,10 +42,10 @@ constexpr int32_t kFirstOctave = -7;              // 2^-7 = 0.0078: below the kn
 constexpr int32_t kRisingOctaves = 11;            // positive values, up to 2^4
 constexpr int32_t kFallingOctaves = 6;            // negative values, down to -2^-1
 constexpr int32_t kRising = kRisingOctaves * kSegments;
+constexpr int32_t kFalling = kFallingOctaves * kSegments;
 // Floats a segment: its three coefficients and a pad, so that one 128-bit load
 // reads them.
 constexpr int32_t kStride = 4;
-constexpr int32_t kFalling = kFallingOctaves * kSegments;
 // The segment of |v| is its bits shifted down past the rest of the mantissa,
 // less the key of 2^kFirstOctave; the rest, scaled to [0, 1), is where in the segment.
 constexpr int32_t kShift = 23 - kSegmentBits;
