@@ -122,43 +122,61 @@ struct KHLutBlocks<xsimd::avx512f> {
 };
 #endif
 
-template <class A, class R = typename KHLutBlocks<A>::R>
-KHRgb<KHBatch<A>> kh_lut(const float* block, int32_t table, KHBatch<A> r, KHBatch<A> g, KHBatch<A> b) {
+// `N` batches sampled side by side: each corner step loads and sums for every
+// batch before the next, so that their loads overlap.
+template <int N, class A, class R = typename KHLutBlocks<A>::R>
+void kh_lut_batches(const float* block, int32_t table, const KHBatch<A> (&r)[N], const KHBatch<A> (&g)[N],
+                    const KHBatch<A> (&b)[N], KHRgb<KHBatch<A>> (&result)[N]) {
     using namespace KHLut;
     using B = KHBatch<A>;
     using K = KHLutBlocks<A>;
-    const Cell<B> k = cell(r, g, b);
+    Cell<B> k[N];
+    alignas(64) int32_t offset[N][B::size];
+    for (int n = 0; n < N; ++n) {
+        k[n] = cell(r[n], g[n], b[n]);
+        k[n].base.store_aligned(offset[n]);
+    }
     const float* tableBase = block + 3 * (static_cast<int64_t>(table) * kTable);
-    alignas(64) int32_t offset[B::size];
-    k.base.store_aligned(offset);
 
-    B out[3] = {B(0.0f), B(0.0f), B(0.0f)};
+    B out[N][3];
+    for (int n = 0; n < N; ++n) out[n][0] = out[n][1] = out[n][2] = B(0.0f);
     for (int32_t e = 0; e < 2; ++e) {
-        const B we = e ? k.fw : B(1.0f) - k.fw;
         for (int32_t c = 0; c < 2; ++c) {
-            const B wce = (c ? k.fv : B(1.0f) - k.fv) * we;
-            const B w0 = (B(1.0f) - k.fu) * wce, w1 = k.fu * wce;
             const float* entry = tableBase + 3 * (e * kPlane + c * kGrid);
-            R p[4], q[4];
-            for (int32_t m = 0; m < 4; ++m) {
-                p[m] = K::load(entry, offset, m);
-                q[m] = K::load(entry + 2, offset, m);
+            for (int n = 0; n < N; ++n) {
+                const B we = e ? k[n].fw : B(1.0f) - k[n].fw;
+                const B wce = (c ? k[n].fv : B(1.0f) - k[n].fv) * we;
+                const B w0 = (B(1.0f) - k[n].fu) * wce, w1 = k[n].fu * wce;
+                R p[4], q[4];
+                for (int32_t m = 0; m < 4; ++m) {
+                    p[m] = K::load(entry, offset[n], m);
+                    q[m] = K::load(entry + 2, offset[n], m);
+                }
+                const R p01 = K::lo(p[0], p[1]), p23 = K::lo(p[2], p[3]);
+                const R p01h = K::hi(p[0], p[1]), p23h = K::hi(p[2], p[3]);
+                const R q01h = K::hi(q[0], q[1]), q23h = K::hi(q[2], q[3]);
+                const B r0(K::pairs0(p01, p23)), g0(K::pairs1(p01, p23)), b0(K::pairs0(p01h, p23h));
+                const B r1(K::pairs1(p01h, p23h)), g1(K::pairs0(q01h, q23h)), b1(K::pairs1(q01h, q23h));
+                out[n][0] = xsimd::fma(w1, r1, xsimd::fma(w0, r0, out[n][0]));
+                out[n][1] = xsimd::fma(w1, g1, xsimd::fma(w0, g0, out[n][1]));
+                out[n][2] = xsimd::fma(w1, b1, xsimd::fma(w0, b0, out[n][2]));
             }
-            const R p01 = K::lo(p[0], p[1]), p23 = K::lo(p[2], p[3]);
-            const R p01h = K::hi(p[0], p[1]), p23h = K::hi(p[2], p[3]);
-            const R q01h = K::hi(q[0], q[1]), q23h = K::hi(q[2], q[3]);
-            const B r0(K::pairs0(p01, p23)), g0(K::pairs1(p01, p23)), b0(K::pairs0(p01h, p23h));
-            const B r1(K::pairs1(p01h, p23h)), g1(K::pairs0(q01h, q23h)), b1(K::pairs1(q01h, q23h));
-            out[0] = xsimd::fma(w1, r1, xsimd::fma(w0, r0, out[0]));
-            out[1] = xsimd::fma(w1, g1, xsimd::fma(w0, g0, out[1]));
-            out[2] = xsimd::fma(w1, b1, xsimd::fma(w0, b0, out[2]));
         }
     }
-    return KHRgb<KHBatch<A>>{out[0], out[1], out[2]};
+    for (int n = 0; n < N; ++n) result[n] = KHRgb<B>{out[n][0], out[n][1], out[n][2]};
 }
 
-template <class B>
-KHRgb<KHTwice<B>> kh_lut(const float* block, int32_t table, KHTwice<B> r, KHTwice<B> g, KHTwice<B> b) {
-    const KHRgb<B> lo = kh_lut(block, table, r.lo, g.lo, b.lo), hi = kh_lut(block, table, r.hi, g.hi, b.hi);
-    return KHRgb<KHTwice<B>>{{lo.x, hi.x}, {lo.y, hi.y}, {lo.z, hi.z}};
+template <class A, class R = typename KHLutBlocks<A>::R>
+KHRgb<KHBatch<A>> kh_lut(const float* block, int32_t table, KHBatch<A> r, KHBatch<A> g, KHBatch<A> b) {
+    KHRgb<KHBatch<A>> out[1];
+    kh_lut_batches<1, A>(block, table, {r}, {g}, {b}, out);
+    return out[0];
+}
+
+template <class A>
+KHRgb<KHTwice<KHBatch<A>>> kh_lut(const float* block, int32_t table, KHTwice<KHBatch<A>> r, KHTwice<KHBatch<A>> g,
+                                  KHTwice<KHBatch<A>> b) {
+    KHRgb<KHBatch<A>> out[2];
+    kh_lut_batches<2, A>(block, table, {r.lo, r.hi}, {g.lo, g.hi}, {b.lo, b.hi}, out);
+    return KHRgb<KHTwice<KHBatch<A>>>{{out[0].x, out[1].x}, {out[0].y, out[1].y}, {out[0].z, out[1].z}};
 }
