@@ -97,7 +97,10 @@ KH_ONE_BODY [[gnu::noinline]] int32_t gradePairs(const KHFrame& f, int32_t y, in
 KH_ONE_BODY void KH_CONCAT(kh_grade_run_, KH_FAST_NAME)(const KHFrame& f, int32_t y, int32_t x, int32_t count, const float* in,
                                              float* out) {
     int32_t i = 0;
-    if constexpr (kPairs) i = gradePairs<KHTwice<Batch>>(f, y, x, count, in, out);
+    // A render whose plan leaves only the blend is bound by memory, not by
+    // latency: there the pairs' larger body only costs (measured 5-10 %).
+    if constexpr (kPairs)
+        if (!f.prepared->linearIdle) i = gradePairs<KHTwice<Batch>>(f, y, x, count, in, out);
     for (; i < count; i += kLanes) {
         const int32_t n = std::min(kLanes, count - i);
         const Pixels s = load(in + 4 * i, n);
