@@ -321,7 +321,7 @@ template <class A>
 // fraction's digits. Other lanes get some value: callers select.
 // The chain spends much of its time waiting on these polynomials: they are
 // summed in pairs (Estrin's scheme), half as many steps deep as Horner's, with
-// the last step Horner's own, so that the result is rounded as it was.
+// the last step Horner's own, which keeps Horner's accuracy.
 template <class A>
 struct Log2Parts {
     KHBatch<A> whole, fraction;
