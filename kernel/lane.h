@@ -342,10 +342,10 @@ template <class A>
 }
 
 // 2^(n + f) for whole n and |f| <= 1/2 (a little beyond is harmless): 2^f by the
-// minimax polynomial of Cephes' exp2f (its two lowest terms by Horner's scheme
-// as before, which keeps its accuracy; the rest in pairs), 2^n in two halves built in the exponent
-// bits, so that results down into the subnormals and up to infinity come out
-// right.
+// minimax polynomial of Cephes' exp2f (its two lowest terms by Horner's scheme,
+// which keeps its accuracy, the rest in pairs), 2^n in two halves built in the
+// exponent bits, so that results down into the subnormals and up to infinity
+// come out right.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> exp2(const KHBatch<A>& n, const KHBatch<A>& f) {
     using B = KHBatch<A>;
