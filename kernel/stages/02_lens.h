@@ -35,24 +35,28 @@ constexpr float kBloomFactor = 0.2f;
 constexpr float kHalation[3] = {0.48f, 0.10f, 0.018f};
 }  // namespace KHLensConstants
 
-// The lens light of c at the scale `scale` (1, or a power of two that scales
-// everything exactly).
-template <class L>
-KHRgb<L> kh_lens_light(const KHRgb<L>& c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
-                       const KHLensTaps& taps, float scale) {
+// The ring's mean colour and mean glowing part at the scale `scale` (1, or a
+// power of two that scales everything exactly). Checked, a damaged sample
+// lights nothing around it and only its own pixel still reads it. Unchecked,
+// it is summed as it stands: a sum that meets an infinity or a NaN stays
+// non-finite, so that a ring whose sums are all finite had no damaged sample,
+// and the checked sums would be the same bits.
+template <bool kChecked, class L>
+[[gnu::always_inline]] inline void kh_lens_means(const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
+                                                 const KHLensTaps& taps, float scale, KHRgb<L>& mean, L& meanBright) {
     using namespace KHLensConstants;
-    const KHLensAmounts& t = taps.amounts;
     const L k(scale), threshold(p.threshold * scale);
-
-    L meanR(0.0f), meanG(0.0f), meanB(0.0f), meanBright(0.0f);
+    L meanR(0.0f), meanG(0.0f), meanB(0.0f);
+    meanBright = L(0.0f);
     for (int32_t i = 0; i < kLensSamples; ++i) {
         KHRgb<L> s = src.linearAt<L>(x + KHInt<L>(taps.dx[i]), y + taps.dy[i], p.space);
-        // A damaged sample lights nothing around it; only its own pixel still reads it.
-        const KHMask<L> finite = kh_finite(s);
-        if (!kh_all(finite)) {
-            const KHMask<L> keep =
-                finite | KHSampling::ownTap(x, y, taps.dx[i], taps.dy[i], src.width(), src.height());
-            s = kh_select(keep, s, KHRgb<L>{L(0.0f), L(0.0f), L(0.0f)});
+        if constexpr (kChecked) {
+            const KHMask<L> finite = kh_finite(s);
+            if (!kh_all(finite)) {
+                const KHMask<L> keep =
+                    finite | KHSampling::ownTap(x, y, taps.dx[i], taps.dy[i], src.width(), src.height());
+                s = kh_select(keep, s, KHRgb<L>{L(0.0f), L(0.0f), L(0.0f)});
+            }
         }
         if (scale != 1.0f) s = KHRgb<L>{s.x * k, s.y * k, s.z * k};
         meanR = meanR + s.x * L(kSampleWeight);
@@ -60,6 +64,30 @@ KHRgb<L> kh_lens_light(const KHRgb<L>& c, const KHSource& src, KHInt<L> x, int32
         meanB = meanB + s.z * L(kSampleWeight);
         meanBright = meanBright + kh_max(kh_luma(s) - threshold, L(0.0f)) * L(kSampleWeight);
     }
+    mean = KHRgb<L>{meanR, meanG, meanB};
+}
+
+// The ring summed again with every sample checked. Rare: kept out of line, so
+// that the chain's body stays its size.
+template <class L>
+[[gnu::noinline]] void kh_lens_checked_means(const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
+                                             const KHLensTaps& taps, float scale, KHRgb<L>& mean, L& meanBright) {
+    kh_lens_means<true>(src, x, y, p, taps, scale, mean, meanBright);
+}
+
+// The lens light of c at the scale `scale`.
+template <class L>
+KHRgb<L> kh_lens_light(const KHRgb<L>& c, const KHSource& src, KHInt<L> x, int32_t y, const KHParams& p,
+                       const KHLensTaps& taps, float scale) {
+    using namespace KHLensConstants;
+    const KHLensAmounts& t = taps.amounts;
+    const L k(scale), threshold(p.threshold * scale);
+
+    KHRgb<L> mean;
+    L meanBright;
+    kh_lens_means<false>(src, x, y, p, taps, scale, mean, meanBright);
+    if (!kh_all(kh_finite(mean))) kh_lens_checked_means(src, x, y, p, taps, scale, mean, meanBright);
+    const L meanR = mean.x, meanG = mean.y, meanB = mean.z;
 
     const KHRgb<L> own = scale != 1.0f ? KHRgb<L>{c.x * k, c.y * k, c.z * k} : c;
     const L q = kh_max(kh_luma(own) - threshold, L(0.0f));
