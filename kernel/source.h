@@ -43,7 +43,8 @@ struct KHSource {
     float3 at(int32_t x, int32_t y) const { return float3{r.at(x, y), g.at(x, y), b.at(x, y)}; }
 
     // The same read for a run of pixels of one row: plain loads where the run
-    // lies inside a row of an RGBA layout, else one gather per channel.
+    // lies inside a row of an RGBA layout or of three planes, else one gather
+    // per channel. The three views share their stride and step.
     template <class I>
     auto at(I x, int32_t y) const {
         using L = decltype(kh_to_float(x));
@@ -54,14 +55,18 @@ struct KHSource {
         y = KHSampling::clamp(y, height());
         if constexpr (!std::is_same<L, float>::value && !kh_is_twice<I>) {
             const bool rgba = g.data == r.data && b.data == r.data && r.channel == 0 && g.channel == 1 && b.channel == 2;
-            if (rgba && KHSampling::consecutive(x, width())) {
-                const auto p = kh_load_rgba<typename L::arch_type>(r.data + static_cast<intptr_t>(y) * r.stride +
-                                                                   static_cast<intptr_t>(x.get(0)) * 4);
+            const bool planes = r.step == 1 && g.step == 1 && b.step == 1;
+            if ((rgba || planes) && KHSampling::consecutive(x, width())) {
+                const intptr_t at = static_cast<intptr_t>(y) * r.stride + static_cast<intptr_t>(x.get(0)) * r.step;
+                if (planes)
+                    return KHRgb<L>{L::load_unaligned(r.data + at), L::load_unaligned(g.data + at),
+                                    L::load_unaligned(b.data + at)};
+                const auto p = kh_load_rgba<typename L::arch_type>(r.data + at);
                 return KHRgb<L>{p.r, p.g, p.b};
             }
         }
         x = KHSampling::clamp(x, width());
-        const I offset = I(y * r.stride) + x * I(4);
+        const I offset = I(y * r.stride) + x * I(r.step);
         return KHRgb<L>{kh_gather(r.data + r.channel, offset), kh_gather(g.data + g.channel, offset),
                         kh_gather(b.data + b.channel, offset)};
     }
@@ -80,6 +85,15 @@ struct KHSource {
     int32_t width() const { return r.width; }
     int32_t height() const { return r.height; }
 };
+
+// The view of a copy decoded to linear light as three planes of w x h floats,
+// red, green and blue, rows w floats apart. Read a run at a time, planes take
+// three loads where RGBA takes four and a transpose.
+inline KHSource kh_linear_planes(const float* planes, int32_t w, int32_t h) {
+    const intptr_t plane = static_cast<intptr_t>(w) * h;
+    return KHSource{KHTex{planes, w, 0, w, h, 1}, KHTex{planes + plane, w, 0, w, h, 1},
+                    KHTex{planes + 2 * plane, w, 0, w, h, 1}, true};
+}
 
 // One float per pixel, rows `stride` floats apart: a measure of the source made
 // once per render.

@@ -23,12 +23,15 @@ struct KHTex {
     int32_t channel;
     int32_t width;
     int32_t height;
+    // Floats from one pixel of a row to the next: 4 in an RGBA image, 1 in a
+    // plane of one channel.
+    int32_t step = 4;
 
     // Edge-clamped read: a sample outside the image repeats the nearest edge pixel.
     float at(int32_t x, int32_t y) const {
         x = x < 0 ? 0 : (x > width - 1 ? width - 1 : x);
         y = y < 0 ? 0 : (y > height - 1 ? height - 1 : y);
-        return data[static_cast<intptr_t>(y) * stride + static_cast<intptr_t>(x) * 4 + channel];
+        return data[static_cast<intptr_t>(y) * stride + static_cast<intptr_t>(x) * step + channel];
     }
 };
 

@@ -169,15 +169,13 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
                            (premultiplied && kh_lens_active(processor.params));
     const bool wantsBright = kh_glow_active(processor.params);
     OFX::Memory<float> decoded, bright, across;
-    if (wantsCopy) decoded = OFX::allocate<float>(getHandle(), pixels, 4);
+    if (wantsCopy) decoded = OFX::allocate<float>(getHandle(), pixels, 3);
     if (wantsBright) bright = OFX::allocate<float>(getHandle(), pixels);
     if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
         OFX::throwSuiteStatusException(kOfxStatErrMemory);
     // The views go in before the pre-pass fills them, as the choice of target
     // needs their size; the bands read them only after it.
-    if (const float* rows = decoded.get())
-        processor.prepared.linearSource = KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h},
-                                                   KHTex{rows, 4 * w, 2, w, h}, true};
+    if (decoded) processor.prepared.linearSource = kh_linear_planes(decoded.get(), w, h);
     if (bright) processor.prepared.glow.bright = KHPlane{bright.get(), w, w, h};
     const KHFrame frame{&processor.params, &processor.prepared, processor.source, nullptr, processor.picture,
                         processor.frame};
@@ -198,7 +196,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
         decoder.space = processor.params.space;
         decoder.target = kh_best_target();
         decoder.originY = bounds.y1;
-        decoder.rows = decoded.get();
+        decoder.planes = decoded.get();
         decoder.bright = bright.get();
         decoder.threshold = processor.params.glowThreshold;
         decoder.premultiplied = premultiplied;

@@ -161,7 +161,7 @@ void SourceDecoder::preProcess() {
     // The pre-pass is the first to touch its planes' fresh pages. Threads that fault
     // pages under one page table queue for its lock, so each chunk covers a table's
     // reach of the widest plane it writes.
-    const int64_t rowBytes = int64_t(source.width()) * int64_t(rows ? 4 * sizeof(float) : sizeof(float));
+    const int64_t rowBytes = int64_t(source.width()) * int64_t(sizeof(float));
     minimumChunkRows = int(std::min<int64_t>(INT32_MAX, (kPageTableBytes + rowBytes - 1) / std::max<int64_t>(1, rowBytes)));
 }
 
@@ -171,9 +171,11 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
         if (effect.abort()) return;
         const int32_t row = y - originY;
         const float* in = source.r.data + static_cast<intptr_t>(row) * source.r.stride;
-        float* copy = rows ? rows + static_cast<size_t>(row) * width * 4 : nullptr;
+        const size_t plane = static_cast<size_t>(width) * static_cast<size_t>(source.height());
+        float* red = planes ? planes + static_cast<size_t>(row) * width : nullptr;
         float* glowing = bright ? bright + static_cast<size_t>(row) * width : nullptr;
         alignas(64) float straight[4 * kChunk];
+        alignas(64) float linear[4 * kChunk];
         for (int32_t done = 0; done < width; done += kChunk) {
             const int32_t n = width - done < kChunk ? width - done : kChunk;
             const float* colour = in + 4 * done;
@@ -181,12 +183,19 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
                 unpremultiply(n, colour, straight);
                 colour = straight;
             }
-            float* decoded = copy ? copy + 4 * done : nullptr;
-            if (decoded) kh_decode_run(target, space, n, colour, decoded);
+            if (red) {
+                // Decoded once, then parted into the planes.
+                kh_decode_run(target, space, n, colour, linear);
+                for (int32_t k = 0; k < n; ++k) {
+                    red[done + k] = linear[4 * k];
+                    red[plane + done + k] = linear[4 * k + 1];
+                    red[2 * plane + done + k] = linear[4 * k + 2];
+                }
+            }
             // From the copy when there is one: it is decoded already.
             if (glowing)
-                kh_glow_bright_run(target, decoded ? int32_t(kSpaceLinearRec709) : space, threshold, n,
-                                   decoded ? decoded : colour, glowing + done);
+                kh_glow_bright_run(target, red ? int32_t(kSpaceLinearRec709) : space, threshold, n,
+                                   red ? linear : colour, glowing + done);
         }
         if (across) kh_glow_across_run(target, *glow, width, glowing, across + static_cast<size_t>(row) * width);
     }

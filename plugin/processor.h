@@ -62,7 +62,7 @@ public:
     int32_t space = 0;
     KHTarget target = KHTarget::Scalar;
     int32_t originY = 0;  // source bounds y1
-    float* rows = nullptr;     // the linear copy, four floats a pixel, or null
+    float* planes = nullptr;   // the linear copy, as kh_linear_planes reads it, or null
     float* bright = nullptr;   // the glowing part, one float a pixel, or null
     float threshold = 0.0f;    // of the glow
     bool premultiplied = false;  // measure the straight colour

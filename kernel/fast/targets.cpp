@@ -64,7 +64,7 @@ namespace {
 bool fits(const KHSource& s) {
     if (!s.r.data) return true;
     const int64_t reach = int64_t(s.height()) * (s.r.stride < 0 ? -int64_t(s.r.stride) : int64_t(s.r.stride)) +
-                          int64_t(s.width()) * 4 + 4;
+                          int64_t(s.width()) * s.r.step + 4;
     return reach < INT32_MAX;
 }
 
