@@ -261,7 +261,11 @@ OfxStatus imageMemoryFree(OfxImageMemoryHandle memory) {
     // A block freed while locked is still in use somewhere: the pool hands it out
     // again all the same, so that such a fault shows in the pixels too.
     if (Host* host = m->host) {
-        const bool locked = m->locks > 0;
+        bool locked = false;
+        {
+            std::lock_guard<std::mutex> lock(m->mutex);
+            locked = m->locks > 0;
+        }
         host->record([&](Trace& t) {
             ++t.imageMemoryFrees;
             if (locked) ++t.imageMemoryUnbalanced;
