@@ -59,6 +59,12 @@ struct Options {
     Lean lean;
     // Non-zero: the memory suite answers every allocation with this status.
     OfxStatus memoryError = kOfxStatOK;
+    // Non-zero: the image effect suite answers every image memory allocation with this
+    // status (kOfxStatErrMissingHostFeature plays a host without image memory).
+    OfxStatus imageMemoryError = kOfxStatOK;
+    // Bytes of freed image memory kept for reuse, as hosts keep image memory in pools;
+    // 0 keeps none. Enough for the working buffers of a 4K frame.
+    size_t imageMemoryPool = size_t(512) << 20;
 };
 
 struct Message {
@@ -79,6 +85,32 @@ struct Trace {
     int framesFromCache = 0;                     // renders answered from Options::cacheFrames
     long abortQuestionsOnActionThread = 0;       // asked on the thread that delivered the action
     int memoryAllocations = 0;                   // blocks the memory suite handed out
+    int imageMemoryAllocations = 0;              // blocks the image effect suite handed out
+    int imageMemoryPooled = 0;                   // of those, blocks reused from the pool
+    int imageMemoryFrees = 0;                    // blocks given back
+    int imageMemoryUnbalanced = 0;               // frees of a locked block, unlocks of an unlocked one
+};
+
+// Image memory given back, kept for reuse: a block of the same size goes out again.
+class ImagePool {
+public:
+    struct Free {
+        void operator()(unsigned char* bytes) const noexcept;
+    };
+    using Block = std::unique_ptr<unsigned char[], Free>;
+
+    // Uninitialised bytes aligned to 64, or NULL.
+    static Block allocate(size_t bytes);
+    // A kept block of `bytes`, or NULL.
+    Block take(size_t bytes);
+    // Keeps `block` of `bytes` within `budget` bytes in all, the oldest going first;
+    // a block larger than the budget is freed.
+    void give(size_t bytes, Block block, size_t budget);
+
+private:
+    std::mutex mutex_;  // render threads give and take
+    std::vector<std::pair<size_t, Block>> blocks_;  // oldest first
+    size_t held_ = 0;
 };
 
 struct ParamInfo {
@@ -158,6 +190,7 @@ public:
     void registerImage(PropertySet* image, Clip* clip);
     Clip* releaseImage(PropertySet* image);  // nullptr if not a live image
     bool isActionThread() const;
+    ImagePool& imagePool() { return imagePool_; }
 
 private:
     Options options_;
@@ -167,6 +200,7 @@ private:
     Trace trace_;
     std::vector<Message> messages_;
     std::map<PropertySet*, Clip*> liveImages_;
+    ImagePool imagePool_;
 };
 
 class Plugin {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -221,26 +223,55 @@ int abortQuestion(OfxImageEffectHandle ie) {
 }
 
 struct ImageMemory : detail::Handle {
-    explicit ImageMemory(size_t n) : Handle(detail::Kind::ImageMemory), bytes(n ? n : 1) {}
-    std::vector<unsigned char> bytes;  // operator new aligns to 16 bytes on this platform
+    ImageMemory(Host* h, size_t n, ImagePool::Block b)
+        : Handle(detail::Kind::ImageMemory), host(h), size(n), bytes(std::move(b)) {}
+    Host* host;  // whose pool the block goes back to, if any
+    size_t size;
+    ImagePool::Block bytes;  // not cleared, as a pooled block holds what it last held
     int locks = 0;
     std::mutex mutex;
 };
 
-OfxStatus imageMemoryAlloc(OfxImageEffectHandle, size_t n, OfxImageMemoryHandle* memory) {
+OfxStatus imageMemoryAlloc(OfxImageEffectHandle ie, size_t n, OfxImageMemoryHandle* memory) {
     if (!memory) return kOfxStatErrValue;
+    Host* host = hostOf(ie);
+    if (host && host->options().imageMemoryError) return host->options().imageMemoryError;
+    const size_t size = n ? n : 1;
+    ImagePool::Block bytes = host ? host->imagePool().take(size) : nullptr;
+    const bool pooled = bytes != nullptr;
+    if (!pooled) bytes = ImagePool::allocate(size);
+    if (!bytes) return kOfxStatErrMemory;
     try {
-        auto* m = new ImageMemory(n);
+        auto* m = new ImageMemory(host, size, std::move(bytes));
         *memory = reinterpret_cast<OfxImageMemoryHandle>(static_cast<detail::Handle*>(m));
-        return kOfxStatOK;
     } catch (const std::bad_alloc&) {
         return kOfxStatErrMemory;
     }
+    if (host)
+        host->record([&](Trace& t) {
+            ++t.imageMemoryAllocations;
+            if (pooled) ++t.imageMemoryPooled;
+        });
+    return kOfxStatOK;
 }
 
 OfxStatus imageMemoryFree(OfxImageMemoryHandle memory) {
     auto* m = detail::fromHandle<ImageMemory>(memory, detail::Kind::ImageMemory);
     if (!m) return kOfxStatErrBadHandle;
+    // A block freed while locked is still in use somewhere: the pool hands it out
+    // again all the same, so that such a fault shows in the pixels too.
+    if (Host* host = m->host) {
+        bool locked = false;
+        {
+            std::lock_guard<std::mutex> lock(m->mutex);
+            locked = m->locks > 0;
+        }
+        host->record([&](Trace& t) {
+            ++t.imageMemoryFrees;
+            if (locked) ++t.imageMemoryUnbalanced;
+        });
+        host->imagePool().give(m->size, std::move(m->bytes), host->options().imageMemoryPool);
+    }
     delete m;
     return kOfxStatOK;
 }
@@ -251,7 +282,7 @@ OfxStatus imageMemoryLock(OfxImageMemoryHandle memory, void** ptr) {
     if (!ptr) return kOfxStatErrValue;
     std::lock_guard<std::mutex> lock(m->mutex);
     ++m->locks;
-    *ptr = m->bytes.data();
+    *ptr = m->bytes.get();
     return kOfxStatOK;
 }
 
@@ -259,7 +290,11 @@ OfxStatus imageMemoryUnlock(OfxImageMemoryHandle memory) {
     auto* m = detail::fromHandle<ImageMemory>(memory, detail::Kind::ImageMemory);
     if (!m) return kOfxStatErrBadHandle;
     std::lock_guard<std::mutex> lock(m->mutex);
-    if (m->locks > 0) --m->locks;
+    if (m->locks > 0) {
+        --m->locks;
+    } else if (m->host) {
+        m->host->record([](Trace& t) { ++t.imageMemoryUnbalanced; });
+    }
     return kOfxStatOK;
 }
 
@@ -496,6 +531,39 @@ OfxStatus getTimeBounds(void* instance, double* first, double* last) {
 const OfxTimeLineSuiteV1 kTimeLineSuite = {getTime, gotoTime, getTimeBounds};
 
 }  // namespace
+
+// ---- Image memory pool ---------------------------------------------------------------------
+
+void ImagePool::Free::operator()(unsigned char* bytes) const noexcept {
+    ::operator delete[](bytes, std::align_val_t(64));
+}
+
+ImagePool::Block ImagePool::allocate(size_t bytes) {
+    return Block(static_cast<unsigned char*>(::operator new[](bytes, std::align_val_t(64), std::nothrow)));
+}
+
+ImagePool::Block ImagePool::take(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The newest first: its pages are the likeliest to be resident still.
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it)
+        if (it->first == bytes) {
+            Block block = std::move(it->second);
+            blocks_.erase(std::next(it).base());
+            held_ -= bytes;
+            return block;
+        }
+    return nullptr;
+}
+
+void ImagePool::give(size_t bytes, Block block, size_t budget) {
+    if (!block || bytes > budget) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t drop = 0;
+    while (drop < blocks_.size() && held_ + bytes > budget) held_ -= blocks_[drop++].first;
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(drop));
+    blocks_.emplace_back(bytes, std::move(block));
+    held_ += bytes;
+}
 
 const OfxImageEffectSuiteV1* imageEffectSuite() { return &kImageEffectSuite; }
 const OfxMemorySuiteV1* memorySuite() { return &kMemorySuite; }

@@ -162,15 +162,16 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     // they read it: the same picture, only slower (on the reference, the same bits).
     // Premultiplied colour must be made straight before any neighbour is read, so
     // there the copy is needed for the lens in any encoding, and the memory is a must.
-    // The memory is the host's where it offers it, so that it counts it as ours.
+    // The memory is the host's where it offers it, so that it counts it as ours: its
+    // image memory first, which hosts keep in pools, then its memory suite.
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const bool premultiplied = processor.premultiplied;
     const bool wantsCopy = kh_wants_linear_source(processor.params) ||
                            (premultiplied && kh_lens_active(processor.params));
     const bool wantsBright = kh_glow_active(processor.params);
     OFX::Memory<float> decoded, bright, across;
-    if (wantsCopy) decoded = OFX::allocate<float>(getHandle(), pixels, 3);
-    if (wantsBright) bright = OFX::allocate<float>(getHandle(), pixels);
+    if (wantsCopy) decoded = OFX::allocateImage<float>(getHandle(), pixels, 3);
+    if (wantsBright) bright = OFX::allocateImage<float>(getHandle(), pixels);
     if (premultiplied && ((wantsCopy && !decoded) || (wantsBright && !bright)))
         OFX::throwSuiteStatusException(kOfxStatErrMemory);
     // The views go in before the pre-pass fills them, as the choice of target
@@ -182,7 +183,7 @@ void KestrelHue::render(const OFX::RenderArguments& args) {
     processor.target = kh_fits_fast_path(frame) ? kh_best_target() : KHTarget::Scalar;
     // The fast targets read the glow's grid summed in the pre-pass, in two passes
     // of nine; the scalar reference reads its 81 samples.
-    if (bright && processor.target != KHTarget::Scalar) across = OFX::allocate<float>(getHandle(), pixels);
+    if (bright && processor.target != KHTarget::Scalar) across = OFX::allocateImage<float>(getHandle(), pixels);
     if (decoded || bright) {
         // Whole rows, as a tap may reach any column: a host that renders a frame in
         // bands would otherwise pay for the whole frame's pre-pass in every band.

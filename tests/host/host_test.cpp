@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -217,6 +218,113 @@ TEST(MultiThreadSuite, RunsRealThreadsAndReportsErrorsOnDemand) {
     host.options().multiThreadError = kOfxStatFailed;
     EXPECT_EQ(host.call(entry, "test", nullptr, nullptr, nullptr), kOfxStatFailed);
     EXPECT_EQ(host.trace().multiThreadCalls, (std::vector<unsigned>{6, 6}));
+}
+
+// Image memory, fetched from the host and used inside an action, as a plug-in does.
+struct ImageBlocks {
+    const OfxImageEffectSuiteV1* suite = nullptr;
+    struct Block {
+        OfxImageMemoryHandle handle = nullptr;
+        unsigned char* data = nullptr;
+    };
+    // n bytes, locked; no handle where the host refuses them.
+    Block take(size_t n) {
+        Block b;
+        if (suite->imageMemoryAlloc(nullptr, n, &b.handle) != kOfxStatOK) return Block{};
+        void* p = nullptr;
+        EXPECT_EQ(suite->imageMemoryLock(b.handle, &p), kOfxStatOK);
+        b.data = static_cast<unsigned char*>(p);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+        return b;
+    }
+    void give(Block b) {
+        EXPECT_EQ(suite->imageMemoryUnlock(b.handle), kOfxStatOK);
+        EXPECT_EQ(suite->imageMemoryFree(b.handle), kOfxStatOK);
+    }
+};
+ImageBlocks gBlocks;
+void (*gImageBody)(ImageBlocks&) = nullptr;
+
+OfxStatus imageEntry(const char*, const void*, OfxPropertySetHandle, OfxPropertySetHandle) {
+    gImageBody(gBlocks);
+    return kOfxStatOK;
+}
+
+// As hosts keep image memory: a block given back goes out again, as it was left,
+// for the same size only, and the pool keeps to its budget, the oldest going first.
+TEST(ImageMemory, FreedBlocksArePooledBySizeWithinTheBudget) {
+    Options options;
+    options.imageMemoryPool = 3000;
+    Host host(options);
+    const OfxHost* h = host.ofxHost();
+    gBlocks.suite = static_cast<const OfxImageEffectSuiteV1*>(h->fetchSuite(h->host, kOfxImageEffectSuite, 1));
+    gImageBody = [](ImageBlocks& m) {
+        ImageBlocks::Block a = m.take(1000);
+        a.data[999] = 7;
+        m.give(a);
+        ImageBlocks::Block again = m.take(1000);
+        EXPECT_EQ(again.data, a.data);
+        EXPECT_EQ(again.data[999], 7) << "not cleared";
+        ImageBlocks::Block other = m.take(2000);  // the pool is empty again
+        m.give(again);
+        m.give(other);  // 1000 + 2000: within the budget
+        m.give(m.take(4000));  // over the budget: not kept
+        m.give(m.take(4000));  // so new
+        ImageBlocks::Block b = m.take(2000);  // pooled
+        ImageBlocks::Block c = m.take(2000);  // new
+        m.give(b);
+        m.give(c);  // the 1000, then b, go to make room
+        m.give(m.take(1000));  // new
+        ImageBlocks::Block last = m.take(2000);
+        EXPECT_EQ(last.data, c.data);
+        m.give(last);
+    };
+    EXPECT_EQ(host.call(imageEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    host::Trace t = host.trace();
+    EXPECT_EQ(t.imageMemoryAllocations, 9);
+    EXPECT_EQ(t.imageMemoryPooled, 3);
+    EXPECT_EQ(t.imageMemoryFrees, 9);
+    EXPECT_EQ(t.imageMemoryUnbalanced, 0);
+
+    // No pool: nothing comes back. A refusing host: no block.
+    options.imageMemoryPool = 0;
+    Host unpooled(options);
+    gImageBody = [](ImageBlocks& m) {
+        m.give(m.take(1000));
+        m.give(m.take(1000));
+    };
+    EXPECT_EQ(unpooled.call(imageEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    unpooled.options().imageMemoryError = kOfxStatErrMemory;
+    gImageBody = [](ImageBlocks& m) {
+        OfxImageMemoryHandle handle = nullptr;
+        EXPECT_EQ(m.suite->imageMemoryAlloc(nullptr, 1000, &handle), kOfxStatErrMemory);
+    };
+    EXPECT_EQ(unpooled.call(imageEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    t = unpooled.trace();
+    EXPECT_EQ(t.imageMemoryAllocations, 2);
+    EXPECT_EQ(t.imageMemoryPooled, 0);
+}
+
+// A block freed while locked, or unlocked while not, is the plug-in's fault: counted.
+TEST(ImageMemory, UnbalancedLocksAreCounted) {
+    Host host;
+    const OfxHost* h = host.ofxHost();
+    gBlocks.suite = static_cast<const OfxImageEffectSuiteV1*>(h->fetchSuite(h->host, kOfxImageEffectSuite, 1));
+    gImageBody = [](ImageBlocks& m) {
+        ImageBlocks::Block a = m.take(100);
+        EXPECT_EQ(m.suite->imageMemoryFree(a.handle), kOfxStatOK);  // still locked
+        ImageBlocks::Block b = m.take(100);
+        m.give(b);
+        OfxImageMemoryHandle c = nullptr;
+        ASSERT_EQ(m.suite->imageMemoryAlloc(nullptr, 100, &c), kOfxStatOK);
+        EXPECT_EQ(m.suite->imageMemoryUnlock(c), kOfxStatOK);  // never locked
+        EXPECT_EQ(m.suite->imageMemoryFree(c), kOfxStatOK);
+    };
+    EXPECT_EQ(host.call(imageEntry, "test", nullptr, nullptr, nullptr), kOfxStatOK);
+    const host::Trace t = host.trace();
+    EXPECT_EQ(t.imageMemoryAllocations, 3);
+    EXPECT_EQ(t.imageMemoryFrees, 3);
+    EXPECT_EQ(t.imageMemoryUnbalanced, 2);
 }
 
 const OfxMessageSuiteV2* gMessages = nullptr;

@@ -237,8 +237,12 @@ std::string oneCpu(Loaded& l, bool lean) {
     return "";
 }
 
-std::string heapMemory(Loaded& l, bool lean) {
-    EXPECT_EQ(l.host->trace().memoryAllocations == 0, lean);
+// The frame-sized buffers come from image memory, which the image effect suite
+// offers either way, so the memory suite is not asked for them.
+std::string imageMemory(Loaded& l, bool) {
+    const host::Trace t = l.host->trace();
+    EXPECT_GT(t.imageMemoryAllocations, 0);
+    EXPECT_EQ(t.memoryAllocations, 0);
     return "";
 }
 
@@ -271,7 +275,7 @@ TEST_P(LeanRow, TheActionSucceedsWithTheFallbacksResult) {
 const Row kRows[] = {
     {Feature::ParamKeys, keysUncounted},      {Feature::MessageSuite, noMessages},
     {Feature::ProgressSuite, noProgress},     {Feature::ThreadCounts, oneCpu},
-    {Feature::MemorySuite, heapMemory},       {Feature::TimeLineSuite, noTimeLine},
+    {Feature::MemorySuite, imageMemory},       {Feature::TimeLineSuite, noTimeLine},
     {Feature::HostProperties, sameDescription}, {Feature::ClipProperties, hostsPremultiplication},
 };
 
@@ -286,15 +290,54 @@ TEST(LeanRows, EveryOptionalFeatureHasARow) {
             << f.name;
 }
 
-// A memory suite that refuses: the heap gives the memory, and the picture is the same.
-TEST(HostMemory, ARefusedAllocationComesFromTheHeap) {
-    std::vector<unsigned char> pixels[2];
-    for (bool refusing : {true, false}) {
+// Where the host's image memory or memory suite refuses, the next source gives the
+// memory, down to the heap, and the picture is the same bit for bit.
+struct MemorySource {
+    const char* what;
+    OfxStatus imageMemoryError, memoryError;
+    bool fromImageMemory, fromMemorySuite;
+};
+
+TEST(HostMemory, ARefusedAllocationComesFromTheNextSource) {
+    const MemorySource sources[] = {
+        {"image memory", kOfxStatOK, kOfxStatOK, true, false},
+        {"image memory refused", kOfxStatErrMemory, kOfxStatOK, false, true},
+        {"no image memory", kOfxStatErrMissingHostFeature, kOfxStatOK, false, true},
+        {"both refused", kOfxStatErrMemory, kOfxStatErrMemory, false, false},
+    };
+    std::vector<unsigned char> first;
+    for (const MemorySource& s : sources) {
+        SCOPED_TRACE(s.what);
         host::Options options = fullHost();
-        if (refusing) options.memoryError = kOfxStatErrMemory;
+        options.imageMemoryError = s.imageMemoryError;
+        options.memoryError = s.memoryError;
         Loaded l = load(options);
-        pixels[refusing] = renderEverything(l);
-        EXPECT_EQ(l.host->trace().memoryAllocations == 0, refusing);
+        const std::vector<unsigned char> pixels = renderEverything(l);
+        const host::Trace t = l.host->trace();
+        EXPECT_EQ(t.imageMemoryAllocations > 0, s.fromImageMemory);
+        EXPECT_EQ(t.memoryAllocations > 0, s.fromMemorySuite);
+        if (first.empty()) first = pixels;
+        EXPECT_TRUE(pixels == first);
+    }
+}
+
+// A pooled block holds what the last render left in it: a render that follows
+// another is the same as the first render of a new host.
+TEST(HostMemory, PooledBlocksHoldNothingARenderReads) {
+    std::vector<unsigned char> pixels[2];
+    for (bool second : {false, true}) {
+        Loaded l = load(fullHost());
+        if (second) {
+            setEverythingOn(*l.instance);
+            l.instance->setValue("glowThreshold", 0.0);
+            const OfxRectI bounds{0, 0, 512, 256};
+            Image source = picture(bounds);
+            Image output = blank(bounds);
+            ASSERT_EQ(l.instance->render(request(&source, &output, 5)), kOfxStatOK);
+            l.host->resetTrace();
+        }
+        pixels[second] = renderEverything(l);
+        EXPECT_EQ(l.host->trace().imageMemoryPooled > 0, second);
     }
     EXPECT_TRUE(pixels[0] == pixels[1]);
 }

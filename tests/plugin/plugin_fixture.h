@@ -101,7 +101,8 @@ inline host::RenderRequest request(Image* source, Image* output, double time = 0
     return r;
 }
 
-// Every image the plug-in fetched was released once.
+// Every image the plug-in fetched was released once, and every block of image
+// memory given back, unlocked first.
 inline void expectAllReleased(const host::Trace& t) {
     for (const char* clip : {"Source", "Output"}) {
         const int fetched = t.imagesFetched.count(clip) ? t.imagesFetched.at(clip) : 0;
@@ -110,6 +111,8 @@ inline void expectAllReleased(const host::Trace& t) {
         EXPECT_EQ(fetched, released) << clip;
     }
     EXPECT_EQ(t.badReleases, 0);
+    EXPECT_EQ(t.imageMemoryAllocations, t.imageMemoryFrees);
+    EXPECT_EQ(t.imageMemoryUnbalanced, 0);
 }
 
 }  // namespace kh::test
