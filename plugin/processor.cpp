@@ -158,10 +158,12 @@ void Processor::weaveBand(OfxRectI band) {
 SourceDecoder::~SourceDecoder() = default;
 
 void SourceDecoder::preProcess() {
-    // The pre-pass is the first to touch its planes' fresh pages. Threads that fault
-    // pages under one page table queue for its lock, so each chunk covers a table's
-    // reach of the widest plane it writes.
-    const int64_t rowBytes = int64_t(source.width()) * int64_t(sizeof(float));
+    // The pre-pass may be the first to touch its planes' fresh pages. Threads that
+    // fault pages under one page table queue for its lock, so a chunk covers a
+    // quarter of a table's reach of each one-float plane it writes: a whole
+    // table's reach would leave a 4K frame in 16 chunks, too few to keep 15
+    // threads busy to the end (measured: the pass took a third longer).
+    const int64_t rowBytes = int64_t(source.width()) * int64_t(4 * sizeof(float));
     minimumChunkRows = int(std::min<int64_t>(INT32_MAX, (kPageTableBytes + rowBytes - 1) / std::max<int64_t>(1, rowBytes)));
 }
 
