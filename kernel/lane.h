@@ -109,6 +109,9 @@ inline uint32_t kh_to_uint(int32_t v) { return static_cast<uint32_t>(v); }
 // A value below 2^24 as a float, exactly.
 inline float kh_to_float(uint32_t v) { return static_cast<float>(v); }
 inline float kh_gather(const float* base, int32_t index) { return base[index]; }
+// A hint that the memory at `p` is read soon; it never faults, even past the
+// end of a block.
+inline void kh_prefetch(const float* p) { __builtin_prefetch(p); }
 // base[index] for an index from 0 to 3 (see the batch overload).
 inline float kh_lookup4(const float* base, int32_t index) { return base[index]; }
 // v divided by a constant; batches multiply by its reciprocal instead, which

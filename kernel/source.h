@@ -6,6 +6,12 @@
 
 namespace KHSampling {
 
+// How far along a row, in floats, a run's read of the decoded planes asks for
+// the memory it reads next: the lens reads sixteen rows of three planes at
+// once, more streams than the hardware's prefetcher follows (measured: the
+// everything case on 15 CPUs 10 % faster; 32 to 128 alike).
+constexpr intptr_t kAhead = 32;
+
 // Edge-clamped lanes of x within [0, n - 1].
 template <class I>
 I clamp(I x, int32_t n) {
@@ -58,9 +64,13 @@ struct KHSource {
             const bool planes = r.step == 1 && g.step == 1 && b.step == 1;
             if ((rgba || planes) && KHSampling::consecutive(x, width())) {
                 const intptr_t at = static_cast<intptr_t>(y) * r.stride + static_cast<intptr_t>(x.get(0)) * r.step;
-                if (planes)
+                if (planes) {
+                    kh_prefetch(r.data + at + KHSampling::kAhead);
+                    kh_prefetch(g.data + at + KHSampling::kAhead);
+                    kh_prefetch(b.data + at + KHSampling::kAhead);
                     return KHRgb<L>{L::load_unaligned(r.data + at), L::load_unaligned(g.data + at),
                                     L::load_unaligned(b.data + at)};
+                }
                 const auto p = kh_load_rgba<typename L::arch_type>(r.data + at);
                 return KHRgb<L>{p.r, p.g, p.b};
             }
