@@ -97,11 +97,20 @@ TEST(Frame, DecodedSourceCopyGivesTheSameBits) {
         cached.linearSource = KHSource{KHTex{decoded.data(), width * 4, 0, width, height},
                                        KHTex{decoded.data(), width * 4, 1, width, height},
                                        KHTex{decoded.data(), width * 4, 2, width, height}, true};
+        // The driver's layout: the same copy in three planes.
+        const size_t plane = static_cast<size_t>(width) * height;
+        std::vector<float> planes(3 * plane);
+        for (size_t i = 0; i < plane; ++i)
+            for (size_t c = 0; c < 3; ++c) planes[c * plane + i] = decoded[4 * i + c];
+        KHPrepared planar = plain;
+        planar.linearSource = kh_linear_planes(planes.data(), width, height);
         for (int32_t y = 0; y < height; y += 5)
             for (int32_t x = 0; x < width; x += 3) {
                 const float3 a = transform(width, height, x, y, img.view(0), img.view(1), img.view(2), p, nullptr, 0, plain);
                 const float3 b = transform(width, height, x, y, img.view(0), img.view(1), img.view(2), p, nullptr, 0, cached);
+                const float3 c = transform(width, height, x, y, img.view(0), img.view(1), img.view(2), p, nullptr, 0, planar);
                 ASSERT_TRUE(sameBits(a, b)) << "space " << space << " at " << x << "," << y;
+                ASSERT_TRUE(sameBits(a, c)) << "space " << space << " at " << x << "," << y << ", planes";
             }
     }
 }

@@ -22,11 +22,11 @@ inline std::vector<KHTarget> fastTargets() {
 
 // What the render driver measures over the whole source before the bands, on
 // the target it grades with: the decoded copy for the lens and the glow when
-// the source is encoded, and the glowing part of every pixel when the glow is on
-// (from the copy when there is one); on a fast target, the glow's grid summed
-// from it in two passes, over the glowing part.
+// the source is encoded (in the planes the bands read), and the glowing part of
+// every pixel when the glow is on (from the copy when there is one); on a fast
+// target, the glow's grid summed from it in two passes, over the glowing part.
 struct PrePass {
-    std::vector<float> copy, bright, across;
+    std::vector<float> copy, planes, bright, across;
     KHPrepared prepared;
 };
 
@@ -41,9 +41,12 @@ inline std::unique_ptr<PrePass> prePassOn(KHTarget target, const float* rgba, in
         pass->copy.resize(rowFloats * h);
         for (int32_t y = 0; y < h; ++y)
             kh_decode_run(target, p.space, w, rgba + y * rowFloats, pass->copy.data() + y * rowFloats);
-        const float* rows = pass->copy.data();
-        pass->prepared.linearSource =
-            KHSource{KHTex{rows, 4 * w, 0, w, h}, KHTex{rows, 4 * w, 1, w, h}, KHTex{rows, 4 * w, 2, w, h}, true};
+        // The bands read it as the driver lays it out, in three planes.
+        const size_t plane = static_cast<size_t>(w) * h;
+        pass->planes.resize(3 * plane);
+        for (size_t i = 0; i < plane; ++i)
+            for (size_t c = 0; c < 3; ++c) pass->planes[c * plane + i] = pass->copy[4 * i + c];
+        pass->prepared.linearSource = kh_linear_planes(pass->planes.data(), w, h);
     }
     if (kh_glow_active(p)) {
         pass->bright.resize(static_cast<size_t>(w) * h);
