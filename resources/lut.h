@@ -122,6 +122,23 @@ struct KHLutBlocks<xsimd::avx512f> {
 };
 #endif
 
+// The four floats at each lane's offset from `base` as four batches, batch m
+// holding every lane's float m: one 128-bit load a lane and a transpose within
+// 128-bit blocks. What a caller leaves unread is never worked out.
+template <class A>
+[[gnu::always_inline]] inline void kh_load_columns(const float* base, const int32_t* offset, KHBatch<A> (&column)[4]) {
+    using K = KHLutBlocks<A>;
+    using R = typename K::R;
+    R p[4];
+    for (int32_t m = 0; m < 4; ++m) p[m] = K::load(base, offset, m);
+    const R lo01 = K::lo(p[0], p[1]), lo23 = K::lo(p[2], p[3]);
+    const R hi01 = K::hi(p[0], p[1]), hi23 = K::hi(p[2], p[3]);
+    column[0] = KHBatch<A>(K::pairs0(lo01, lo23));
+    column[1] = KHBatch<A>(K::pairs1(lo01, lo23));
+    column[2] = KHBatch<A>(K::pairs0(hi01, hi23));
+    column[3] = KHBatch<A>(K::pairs1(hi01, hi23));
+}
+
 // `N` batches sampled side by side: each corner step loads and sums for every
 // batch before the next, so that their loads overlap.
 template <int N, class A, class R = typename KHLutBlocks<A>::R>
@@ -129,7 +146,6 @@ void kh_lut_batches(const float* block, int32_t table, const KHBatch<A> (&r)[N],
                     const KHBatch<A> (&b)[N], KHRgb<KHBatch<A>> (&result)[N]) {
     using namespace KHLut;
     using B = KHBatch<A>;
-    using K = KHLutBlocks<A>;
     Cell<B> k[N];
     alignas(64) int32_t offset[N][B::size];
     for (int n = 0; n < N; ++n) {
@@ -147,19 +163,13 @@ void kh_lut_batches(const float* block, int32_t table, const KHBatch<A> (&r)[N],
                 const B we = e ? k[n].fw : B(1.0f) - k[n].fw;
                 const B wce = (c ? k[n].fv : B(1.0f) - k[n].fv) * we;
                 const B w0 = (B(1.0f) - k[n].fu) * wce, w1 = k[n].fu * wce;
-                R p[4], q[4];
-                for (int32_t m = 0; m < 4; ++m) {
-                    p[m] = K::load(entry, offset[n], m);
-                    q[m] = K::load(entry + 2, offset[n], m);
-                }
-                const R p01 = K::lo(p[0], p[1]), p23 = K::lo(p[2], p[3]);
-                const R p01h = K::hi(p[0], p[1]), p23h = K::hi(p[2], p[3]);
-                const R q01h = K::hi(q[0], q[1]), q23h = K::hi(q[2], q[3]);
-                const B r0(K::pairs0(p01, p23)), g0(K::pairs1(p01, p23)), b0(K::pairs0(p01h, p23h));
-                const B r1(K::pairs1(p01h, p23h)), g1(K::pairs0(q01h, q23h)), b1(K::pairs1(q01h, q23h));
-                out[n][0] = xsimd::fma(w1, r1, xsimd::fma(w0, r0, out[n][0]));
-                out[n][1] = xsimd::fma(w1, g1, xsimd::fma(w0, g0, out[n][1]));
-                out[n][2] = xsimd::fma(w1, b1, xsimd::fma(w0, b0, out[n][2]));
+                // [r0 g0 b0 r1] at the corner, [b0 r1 g1 b1] two floats on.
+                B p[4], q[4];
+                kh_load_columns<A>(entry, offset[n], p);
+                kh_load_columns<A>(entry + 2, offset[n], q);
+                out[n][0] = xsimd::fma(w1, p[3], xsimd::fma(w0, p[0], out[n][0]));
+                out[n][1] = xsimd::fma(w1, q[2], xsimd::fma(w0, p[1], out[n][1]));
+                out[n][2] = xsimd::fma(w1, q[3], xsimd::fma(w0, p[2], out[n][2]));
             }
         }
     }

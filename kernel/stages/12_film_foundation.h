@@ -96,22 +96,18 @@ KHStockSegment<A> kh_stock_segment(const KHBatch<A>& v) {
     return {key * I(kStride), xsimd::to_float(bits & I(kFractionMask)) * B(kFractionScale)};
 }
 
-// The coefficients of each lane's segment: one 128-bit load a lane and a
-// transpose within 128-bit blocks, as the stock table's sampler reads its
-// corners, instead of a gather per coefficient.
+// The coefficients of each lane's segment, read as the stock table's sampler
+// reads its corners (kh_load_columns) instead of by a gather per coefficient.
 template <class A>
 void kh_stock_coefficients(const float* coefficients, const xsimd::batch<int32_t, A>& at, KHBatch<A>& c0,
                            KHBatch<A>& c1, KHBatch<A>& c2) {
-    using K = KHLutBlocks<A>;
-    using R = typename K::R;
     alignas(64) int32_t offset[KHBatch<A>::size];
     at.store_aligned(offset);
-    R p[4];
-    for (int32_t m = 0; m < 4; ++m) p[m] = K::load(coefficients, offset, m);
-    const R lo01 = K::lo(p[0], p[1]), lo23 = K::lo(p[2], p[3]);
-    c0 = KHBatch<A>(K::pairs0(lo01, lo23));
-    c1 = KHBatch<A>(K::pairs1(lo01, lo23));
-    c2 = KHBatch<A>(K::pairs0(K::hi(p[0], p[1]), K::hi(p[2], p[3])));
+    KHBatch<A> column[4];
+    kh_load_columns<A>(coefficients, offset, column);
+    c0 = column[0];
+    c1 = column[1];
+    c2 = column[2];
 }
 
 // The table coordinate of working-encoded v, as kh_stock_shape(stock exposure
