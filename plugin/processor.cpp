@@ -163,8 +163,9 @@ void SourceDecoder::preProcess() {
     // quarter of a table's reach of each one-float plane it writes: a whole
     // table's reach would leave a 4K frame in 16 chunks, too few to keep 15
     // threads busy to the end (measured: the pass took a third longer).
-    const int64_t rowBytes = int64_t(source.width()) * int64_t(4 * sizeof(float));
-    minimumChunkRows = int(std::min<int64_t>(INT32_MAX, (kPageTableBytes + rowBytes - 1) / std::max<int64_t>(1, rowBytes)));
+    const int64_t reach = kPageTableBytes / 4;
+    const int64_t rowBytes = std::max<int64_t>(1, int64_t(source.width()) * int64_t(sizeof(float)));
+    minimumChunkRows = int(std::min<int64_t>(INT32_MAX, (reach + rowBytes - 1) / rowBytes));
 }
 
 void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
