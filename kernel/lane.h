@@ -515,18 +515,168 @@ template <class A>
     return kh_pow(kh_pow_base(a), b);
 }
 
+// The colour encodings' two exponents, 2.4 and 1 / 2.4, raised to at every
+// pixel several times in a grade, are taken from tables on AVX-512, where
+// permutes read them from registers: x = 2^k m with m in [1, 2) gives
+// x^b = 2^(k b) m^b, m^b a cubic on each sixteenth of [1, 2) and 2^(k b) one of
+// 32 values, for k from -16 to 15. Each cubic is the one through m^b at four
+// Chebyshev points of its sixteenth, within 1e-8 of it; the tables are worked
+// out here, in double, when the code is compiled.
+namespace KHPowerTable {
+
+// ln 2 as the double nearest it.
+constexpr double kLn2 = 0.6931471805599453;
+
+// log x for x in [1, 2]: 2 atanh((x - 1) / (x + 1)) by its series, z at most 1/3.
+constexpr double logOf(double x) {
+    const double z = (x - 1.0) / (x + 1.0), z2 = z * z;
+    double sum = 0.0, power = z;
+    for (int k = 0; k < 30; ++k) {
+        sum += power / (2 * k + 1);
+        power *= z2;
+    }
+    return 2.0 * sum;
+}
+
+// e^y for |y| below 2 by its series.
+constexpr double expOf(double y) {
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 40; ++k) {
+        term *= y / k;
+        sum += term;
+    }
+    return sum;
+}
+
+// 2^y for y whole part plus fraction.
+constexpr double twoTo(double y) {
+    int whole = static_cast<int>(y);
+    if (static_cast<double>(whole) > y) --whole;
+    double r = expOf((y - whole) * kLn2);
+    for (; whole > 0; --whole) r *= 2.0;
+    for (; whole < 0; ++whole) r *= 0.5;
+    return r;
+}
+
+// The biased exponents the octave table covers: 2^-16 up to, not including, 2^16.
+constexpr int32_t kFirstExponent = 127 - 16;
+constexpr int32_t kOctaves = 32;
+
+struct alignas(64) Table {
+    // c[n][j]: the coefficient of s^n of sixteenth j's cubic less 1, s = m - (1 + j / 16).
+    float c[4][16], c0Low[16];
+    // 2^(k b) at the low five bits of the biased exponent 127 + k, as the float
+    // nearest it and what that float misses by.
+    float octave[kOctaves], octaveLow[kOctaves];
+};
+
+constexpr Table build(float exponent) {
+    const double b = exponent;
+    Table t{};
+    constexpr double kWidth = 1.0 / 16.0;
+    // cos((2i + 1) pi / 8), i = 0 to 3.
+    constexpr double kCos[4] = {0.9238795325112867, 0.3826834323650898, -0.3826834323650898, -0.9238795325112867};
+    for (int j = 0; j < 16; ++j) {
+        double x[4] = {}, d[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            x[i] = 0.5 * kWidth * (1.0 - kCos[i]);
+            d[i] = expOf(b * logOf(1.0 + j * kWidth + x[i]));
+        }
+        // Newton's divided differences, then the polynomial in s.
+        for (int level = 1; level < 4; ++level)
+            for (int i = 3; i >= level; --i) d[i] = (d[i] - d[i - 1]) / (x[i] - x[i - level]);
+        double poly[4] = {d[3], 0.0, 0.0, 0.0};  // highest first, degree grows
+        int degree = 0;
+        for (int i = 2; i >= 0; --i) {
+            // poly = poly * (s - x[i]) + d[i]
+            double next[4] = {};
+            for (int n = 0; n <= degree; ++n) {
+                next[n + 1] += poly[n];
+                next[n] -= poly[n] * x[i];
+            }
+            ++degree;
+            next[0] += d[i];
+            for (int n = 0; n < 4; ++n) poly[n] = next[n];
+        }
+        // The cubic less 1, its constant as the float nearest it and what that misses by.
+        poly[0] -= 1.0;
+        for (int n = 0; n < 4; ++n) t.c[n][j] = static_cast<float>(poly[n]);
+        t.c0Low[j] = static_cast<float>(poly[0] - static_cast<double>(t.c[0][j]));
+    }
+    for (int32_t e = kFirstExponent; e < kFirstExponent + kOctaves; ++e) {
+        const double v = twoTo(static_cast<double>(e - 127) * b);
+        t.octave[e % kOctaves] = static_cast<float>(v);
+        t.octaveLow[e % kOctaves] = static_cast<float>(v - static_cast<double>(t.octave[e % kOctaves]));
+    }
+    return t;
+}
+
+inline constexpr Table kDecode = build(2.4f);
+inline constexpr Table kEncode = build(0.41666666f);
+
+#if defined(__AVX512F__)
+// a^b from table t for a positive a from 2^-16 up to 2^16: 2^(k b) times the
+// cubic of a's sixteenth at s, each read by a permute of the index's low bits.
+// The cubic is kept less 1, so that its rounding is that of its small part.
+[[gnu::always_inline]] inline __m512 power(__m512 a, const Table& t) {
+    const __m512i bits = _mm512_castps_si512(a);
+    // s exactly: the mantissa below its top four bits, as a float from 1, less 1.
+    const __m512 s = _mm512_sub_ps(
+        _mm512_castsi512_ps(_mm512_ternarylogic_epi32(bits, _mm512_set1_epi32(0x7FFFF), _mm512_set1_epi32(0x3F800000),
+                                                      0xEA)),
+        _mm512_set1_ps(1.0f));
+    const __m512i sixteenth = _mm512_srli_epi32(bits, 19);
+    const __m512i exponent = _mm512_srli_epi32(bits, 23);
+    const auto c = [&](int n) { return _mm512_permutexvar_ps(sixteenth, _mm512_load_ps(t.c[n])); };
+    const __m512 c0Low = _mm512_permutexvar_ps(sixteenth, _mm512_load_ps(t.c0Low));
+    __m512 p = _mm512_fmadd_ps(c(3), s, c(2));
+    p = _mm512_fmadd_ps(p, s, c(1));
+    p = _mm512_fmadd_ps(p, s, c0Low);
+    const auto octave = [&](const float* v) {
+        return _mm512_permutex2var_ps(_mm512_load_ps(v), exponent, _mm512_load_ps(v + 16));
+    };
+    // 2^(k b) (1 + c0 + p), the larger parts added later, so that the roundings
+    // of the octave and of the constant are made good.
+    const __m512 high = octave(t.octave);
+    return _mm512_add_ps(high, _mm512_fmadd_ps(c(0), high, _mm512_fmadd_ps(p, high, octave(t.octaveLow))));
+}
+
+// The lanes the tables do not cover: a positive, finite a below 2^-16 or from
+// 2^16 up. Zero, infinity, NaN and negative bases are sorted out by class.
+[[gnu::always_inline]] inline __mmask16 uncovered(__m512 a) {
+    const __m512i bits = _mm512_castps_si512(a);
+    const __mmask16 positive = _mm512_cmplt_epu32_mask(_mm512_sub_epi32(bits, _mm512_set1_epi32(1)),
+                                                       _mm512_set1_epi32(0x7F7FFFFF));
+    return _mm512_mask_cmpge_epu32_mask(positive, _mm512_sub_epi32(bits, _mm512_set1_epi32(kFirstExponent << 23)),
+                                        _mm512_set1_epi32(kOctaves << 23));
+}
+#endif
+
+}  // namespace KHPowerTable
+
 // The same for a base that is 0 or more (or NaN) and a positive exponent known
 // per render: no case of a negative, zero or NaN exponent to sort out, and the
 // exponent's split worked out once.
 template <class A>
 [[gnu::always_inline]] inline KHBatch<A> kh_pow_pos(const KHBatch<A>& a, float b) {
     using B = KHBatch<A>;
-    const B r = KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f));
+    const auto general = [&] {
+        return KHLaneMath::pow<A>(KHLaneMath::log2<A>(a), B(b), B(KHLaneMath::topBits(b)), !(b <= 1000.0f));
+    };
     // 0, infinity and NaN are their own powers.
 #if defined(__AVX512F__)
-    if constexpr (std::is_same_v<A, xsimd::avx512f>) return KHLaneMath::byClass<A>(r, a, KHLaneMath::kOwnPower);
+    if constexpr (std::is_same_v<A, xsimd::avx512f>) {
+        // The exponent is a constant wherever the encodings call: the choice folds away.
+        const KHPowerTable::Table* table =
+            b == 2.4f ? &KHPowerTable::kDecode : (b == 0.41666666f ? &KHPowerTable::kEncode : nullptr);
+        if (table == nullptr) return KHLaneMath::byClass<A>(general(), a, KHLaneMath::kOwnPower);
+        __m512 r = KHPowerTable::power(a, *table);
+        const __mmask16 uncovered = KHPowerTable::uncovered(a);
+        if (__builtin_expect(uncovered != 0, 0)) r = _mm512_mask_mov_ps(r, uncovered, general());
+        return KHLaneMath::byClass<A>(r, a, KHLaneMath::kOwnPower);
+    }
 #endif
-    return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), r, a);
+    return xsimd::select(a < B(std::numeric_limits<float>::infinity()) && a > B(0.0f), general(), a);
 }
 template <class A>
 KHBatch<A> kh_exp(const KHBatch<A>& v) { return kh_exp2(v * KHBatch<A>(1.44269504f)); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "kernel/fast/targets.h"
@@ -57,23 +58,24 @@ TEST(LaneMaths, PowExp2AndLog2StayWithinAFewUnitsInTheLastPlace) {
         SCOPED_TRACE(kh_target_name(target));
         for (float e : {2.4f, 0.41666666f, -0.8f, 3.7f, 0.5f, -2.0f, 0.01f}) {
             const std::vector<float> exponents(positive.size(), e);
-            const std::vector<float> got = run(target, KHMathsOp::Pow, positive, exponents);
-            if (e > 0.0f) {
-                // The curves' power of a base of 0 or more gives the same as the general one.
-                const std::vector<float> curve = run(target, KHMathsOp::PowPositive, positive, exponents);
-                for (size_t i = 0; i < positive.size(); ++i)
-                    ASSERT_EQ(curve[i], got[i]) << "pow(" << positive[i] << ", " << e << ")";
+            // The curves' power of a base of 0 or more, which takes the encodings'
+            // exponents from tables on some targets, is held to the same bound.
+            std::vector<std::pair<const char*, std::vector<float>>> powers = {
+                {"pow", run(target, KHMathsOp::Pow, positive, exponents)}};
+            if (e > 0.0f) powers.push_back({"curve pow", run(target, KHMathsOp::PowPositive, positive, exponents)});
+            for (const auto& [name, got] : powers) {
+                double worst = 0.0;
+                for (size_t i = 0; i < positive.size(); ++i) {
+                    const double want = std::pow(double(positive[i]), double(e));
+                    // A result near 2^100 carries the rounding of an exponent near 100.
+                    const double allowed = 3e-7 + 6e-8 * std::fabs(std::log2(want)) / 16.0;
+                    const double err = relativeError(got[i], want);
+                    worst = std::max(worst, err / allowed);
+                    ASSERT_LE(err, allowed) << name << "(" << positive[i] << ", " << e << ") = " << got[i]
+                                            << ", want " << want;
+                }
+                RecordProperty(std::string(name) + "_" + std::to_string(e), std::to_string(worst));
             }
-            double worst = 0.0;
-            for (size_t i = 0; i < positive.size(); ++i) {
-                const double want = std::pow(double(positive[i]), double(e));
-                // A result near 2^100 carries the rounding of an exponent near 100.
-                const double allowed = 3e-7 + 6e-8 * std::fabs(std::log2(want)) / 16.0;
-                const double err = relativeError(got[i], want);
-                worst = std::max(worst, err / allowed);
-                ASSERT_LE(err, allowed) << "pow(" << positive[i] << ", " << e << ") = " << got[i] << ", want " << want;
-            }
-            RecordProperty(std::string("pow_") + std::to_string(e), std::to_string(worst));
         }
 
         std::vector<float> exponents;
