@@ -139,6 +139,59 @@ template <class A>
     column[3] = KHBatch<A>(K::pairs1(hi01, hi23));
 }
 
+// The six floats r0 g0 b0 r1 g1 b1 of a corner pair at each lane's offset from
+// `entry`, as six batches: two overlapping four-float loads a lane.
+template <class A>
+[[gnu::always_inline]] inline void kh_load_corner_pair(const float* entry, const int32_t* offset,
+                                                       KHBatch<A> (&channel)[6]) {
+    KHBatch<A> p[4], q[4];
+    kh_load_columns<A>(entry, offset, p);
+    kh_load_columns<A>(entry + 2, offset, q);
+    channel[0] = p[0];
+    channel[1] = p[1];
+    channel[2] = p[2];
+    channel[3] = p[3];
+    channel[4] = q[2];
+    channel[5] = q[3];
+}
+
+#if defined(__AVX512F__)
+// On AVX-512 one masked load a lane reads the six floats, two lanes a
+// register, and an 8 x 8 transpose within 256-bit halves parts them: half the
+// loads and fewer merges than the four-float loads. A register holds lanes m
+// and m + 4 (m < 4) or 8 + m and 12 + m, so that the last step's block
+// shuffles leave the lanes in order.
+template <>
+[[gnu::always_inline]] inline void kh_load_corner_pair<xsimd::avx512f>(const float* entry, const int32_t* offset,
+                                                                       KHBatch<xsimd::avx512f> (&channel)[6]) {
+    const auto six = [&](int32_t lane) { return _mm512_maskz_loadu_ps(0x003F, entry + offset[lane]); };
+    __m512 r[8];
+    for (int32_t m = 0; m < 4; ++m) {
+        r[m] = _mm512_shuffle_f32x4(six(m), six(m + 4), 0x44);
+        r[4 + m] = _mm512_shuffle_f32x4(six(8 + m), six(12 + m), 0x44);
+    }
+    __m512 t[8], u[8];
+    for (int32_t k = 0; k < 8; k += 2) {
+        t[k] = _mm512_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm512_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (int32_t k = 0; k < 8; k += 4) {
+        u[k] = _mm512_shuffle_ps(t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm512_shuffle_ps(t[k], t[k + 2], 0xEE);
+        u[k + 2] = _mm512_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm512_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+    }
+    // u[k] holds float k of lanes 0-3 and float k + 4 of lanes 0-3 in its low
+    // half, the same of lanes 4-7 in its high half; u[4 + k] those of lanes 8-15.
+    channel[0] = _mm512_shuffle_f32x4(u[0], u[4], 0x88);
+    channel[1] = _mm512_shuffle_f32x4(u[1], u[5], 0x88);
+    channel[2] = _mm512_shuffle_f32x4(u[2], u[6], 0x88);
+    channel[3] = _mm512_shuffle_f32x4(u[3], u[7], 0x88);
+    channel[4] = _mm512_shuffle_f32x4(u[0], u[4], 0xDD);
+    channel[5] = _mm512_shuffle_f32x4(u[1], u[5], 0xDD);
+}
+#endif
+
 // `N` batches sampled side by side: each corner step loads and sums for every
 // batch before the next, so that their loads overlap.
 template <int N, class A, class R = typename KHLutBlocks<A>::R>
@@ -163,13 +216,11 @@ void kh_lut_batches(const float* block, int32_t table, const KHBatch<A> (&r)[N],
                 const B we = e ? k[n].fw : B(1.0f) - k[n].fw;
                 const B wce = (c ? k[n].fv : B(1.0f) - k[n].fv) * we;
                 const B w0 = (B(1.0f) - k[n].fu) * wce, w1 = k[n].fu * wce;
-                // [r0 g0 b0 r1] at the corner, [b0 r1 g1 b1] two floats on.
-                B p[4], q[4];
-                kh_load_columns<A>(entry, offset[n], p);
-                kh_load_columns<A>(entry + 2, offset[n], q);
-                out[n][0] = xsimd::fma(w1, p[3], xsimd::fma(w0, p[0], out[n][0]));
-                out[n][1] = xsimd::fma(w1, q[2], xsimd::fma(w0, p[1], out[n][1]));
-                out[n][2] = xsimd::fma(w1, q[3], xsimd::fma(w0, p[2], out[n][2]));
+                B v[6];
+                kh_load_corner_pair<A>(entry, offset[n], v);
+                out[n][0] = xsimd::fma(w1, v[3], xsimd::fma(w0, v[0], out[n][0]));
+                out[n][1] = xsimd::fma(w1, v[4], xsimd::fma(w0, v[1], out[n][1]));
+                out[n][2] = xsimd::fma(w1, v[5], xsimd::fma(w0, v[2], out[n][2]));
             }
         }
     }
