@@ -841,6 +841,30 @@ xsimd::batch<int32_t, A> kh_lane_index(const xsimd::batch<int32_t, A>& first) {
     return first + xsimd::batch<int32_t, A>::load_aligned(offsets);
 }
 
+// f at each lane's whole column c and at c + 1, for a function f of a column
+// that gives the same for the same column in any lane. Lanes of neighbouring
+// pixels share columns where a column spans more than a pixel: there AVX-512
+// works f out once for the sixteen columns from the first lane's on and
+// permutes both answers to the lanes, instead of working it out twice.
+template <class C, class F, class L>
+[[gnu::always_inline]] inline void kh_at_column_and_next(const C& column, F f, L& here, L& next) {
+#if defined(__AVX512F__)
+    if constexpr (std::is_same_v<C, xsimd::batch<int32_t, xsimd::avx512f>>) {
+        const __m512i first = _mm512_permutexvar_epi32(_mm512_setzero_si512(), column);
+        const __m512i at = _mm512_sub_epi32(column, first);
+        // Every lane's column and the next within the sixteen from the first.
+        if (_mm512_cmple_epu32_mask(at, _mm512_set1_epi32(14)) == 0xFFFF) {
+            const __m512 shared = f(kh_lane_index(C(first)));
+            here = _mm512_permutexvar_ps(at, shared);
+            next = _mm512_permutexvar_ps(_mm512_add_epi32(at, _mm512_set1_epi32(1)), shared);
+            return;
+        }
+    }
+#endif
+    here = f(column);
+    next = f(column + C(1));
+}
+
 // A float mask as an integer mask of the same lanes.
 inline bool kh_int_mask(bool m) { return m; }
 template <class A>

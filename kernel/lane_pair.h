@@ -135,6 +135,13 @@ KH_TWICE_WITH_FLOAT(kh_pow)
 KH_TWICE_WITH_FLOAT(kh_pow_pos)
 KH_TWICE_WITH_FLOAT(kh_div)
 KH_TWICE_WITH_FLOAT(kh_fmod)
+// Each half with its own columns.
+template <class C, class F, class B>
+[[gnu::always_inline]] inline void kh_at_column_and_next(const KHTwice<C>& column, F f, KHTwice<B>& here,
+                                                         KHTwice<B>& next) {
+    kh_at_column_and_next(column.lo, f, here.lo, next.lo);
+    kh_at_column_and_next(column.hi, f, here.hi, next.hi);
+}
 #undef KH_TWICE_UNARY
 #undef KH_TWICE_BINARY
 #undef KH_TWICE_WITH_FLOAT

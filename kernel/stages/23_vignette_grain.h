@@ -53,7 +53,6 @@ KHRgb<L> kh_vignette(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t width, int32_t h
 template <class L>
 KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t frame, const KHParams& p) {
     using namespace KHGrain;
-    using U = KHUint<L>;
     const float cell = kh_grain_cell(p.grainSize, height);
     const L gx = kh_div(kh_to_float(x), cell);
     const float gy = static_cast<float>(y) / cell;
@@ -63,10 +62,18 @@ KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t fra
     const L sy(kh_smoothstep(gy - static_cast<float>(iy)));
     const uint32_t frameKey = static_cast<uint32_t>(frame) * 26699u;
 
-    // Lattice value of layer k at corner (X, Y), in [0, 1). The sum wraps
-    // around, so the row's share is added once for the whole run.
-    const U X0 = kh_to_uint(ix) * U(1973u), X1 = kh_to_uint(ix + KHInt<L>(1)) * U(1973u);
-    auto lattice = [](U X, uint32_t rowKey) { return kh_to_float(kh_grain_hash_lanes(X + U(rowKey))) * L(kUnitScale); };
+    // Lattice value of layer k at corner (column, Y), in [0, 1), at a lane's
+    // column and the next. The sum wraps around, so the row's share is added
+    // once for the whole run.
+    const auto corners = [&ix](uint32_t rowKey, L& here, L& next) {
+        const auto lattice = [rowKey](const auto& column) {
+            using Columns = decltype(kh_to_uint(column));
+            using Values = decltype(kh_to_float(column));
+            return kh_to_float(kh_grain_hash_lanes(kh_to_uint(column) * Columns(1973u) + Columns(rowKey))) *
+                   Values(kUnitScale);
+        };
+        kh_at_column_and_next(ix, lattice, here, next);
+    };
 
     // Layer 0 is the luminance grain, layers 1 to 3 the red, green and blue grain.
     L N[4];
@@ -74,8 +81,9 @@ KHRgb<L> kh_grain(KHRgb<L> c, KHInt<L> x, int32_t y, int32_t height, int32_t fra
         const uint32_t layer = frameKey + k * 31847u + 911u;
         const uint32_t row0Key = static_cast<uint32_t>(iy) * 9277u + layer;
         const uint32_t row1Key = static_cast<uint32_t>(iy + 1) * 9277u + layer;
-        const L n00 = lattice(X0, row0Key), n10 = lattice(X1, row0Key);
-        const L n01 = lattice(X0, row1Key), n11 = lattice(X1, row1Key);
+        L n00, n10, n01, n11;
+        corners(row0Key, n00, n10);
+        corners(row1Key, n01, n11);
         const L row0 = n00 + (n10 - n00) * sx;
         const L row1 = n01 + (n11 - n01) * sx;
         N[k] = row0 + (row1 - row0) * sy;
