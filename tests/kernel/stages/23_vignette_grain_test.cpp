@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/colour.h"
+#include "kernel/fast/targets.h"
+#include "kernel/frame.h"
+#include "kernel/grade.h"
 #include "tests/kernel/kernel_fixture.h"
 
 namespace {
@@ -164,6 +169,39 @@ TEST(Grain, SameFrameSamePatternAndEveryFrameNew) {
         differing += sameBits(a[i], next[i]) ? 0 : 1;
     }
     EXPECT_GT(differing, static_cast<int32_t>(a.size()) * 9 / 10);
+}
+
+// The fast path may take a lattice column for several lanes at once where a
+// cell spans more than a pixel: at every cell size, from a quarter pixel to
+// several, and at runs that start anywhere in a cell, each pixel draws the
+// grain the reference draws. A lattice value taken from another column would
+// move a pixel by a good part of the grain's reach, far beyond the rounding.
+TEST(Grain, EveryFastTargetDrawsTheReferencesLatticeAtEveryCellSize) {
+    constexpr int32_t kWidth = 203;
+    TestImage image(kWidth, 1, kGrey);
+    for (int32_t x = 0; x < kWidth; ++x) image.set(x, 0, float3{0.3f + 0.001f * x, 0.35f, 0.25f});
+    KHParams p = neutralParams();
+    p.grain = 1.0f;
+    p.grainChroma = 0.6f;
+    // Cells of 0.25 (held), 1, 1.1 (sixteen lanes reach seventeen columns), 1.2, 2 and 7.5 pixels.
+    for (const auto& [size, height] : std::vector<std::pair<float, int32_t>>{
+             {0.1f, 1080}, {1.0f, 1080}, {1.1f, 1080}, {1.2f, 1080}, {1.0f, 2160}, {2.5f, 3240}}) {
+        p.grainSize = size;
+        const KHPrepared prepared = kh_prepare(p, kWidth, 1);
+        for (int32_t x0 : {0, 7, 333}) {
+            SCOPED_TRACE("cell " + std::to_string(kh_grain_cell(size, height)) + " from column " + std::to_string(x0));
+            const KHFrame f{&p, &prepared, KHSource{image.view(0), image.view(1), image.view(2)}, nullptr,
+                            KHPictureFrame{x0 + kWidth + 5, height, x0, 300}, 42};
+            std::vector<float> reference(4 * kWidth), fast(4 * kWidth);
+            kh_grade_run(KHTarget::Scalar, f, 0, 0, kWidth, image.pixels.data(), reference.data());
+            for (KHTarget t : kKHTargets) {
+                if (t == KHTarget::Scalar || !kh_target_runs(t)) continue;
+                kh_grade_run(t, f, 0, 0, kWidth, image.pixels.data(), fast.data());
+                for (int32_t i = 0; i < 4 * kWidth; ++i)
+                    ASSERT_NEAR(fast[i], reference[i], 2e-6f) << kh_target_name(t) << " pixel " << i / 4;
+            }
+        }
+    }
 }
 
 }  // namespace
