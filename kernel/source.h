@@ -105,6 +105,16 @@ inline KHSource kh_linear_planes(const float* planes, int32_t w, int32_t h) {
                     KHTex{planes + 2 * plane, w, 0, w, h, 1}, true};
 }
 
+// Parts `count` RGBA pixels (alpha left out) into three planes: red at `red`,
+// green and blue `plane` floats after it, as kh_linear_planes reads them.
+inline void kh_part_planes(const float* rgba, size_t count, float* red, size_t plane) {
+    for (size_t k = 0; k < count; ++k) {
+        red[k] = rgba[4 * k];
+        red[plane + k] = rgba[4 * k + 1];
+        red[2 * plane + k] = rgba[4 * k + 2];
+    }
+}
+
 // One float per pixel, rows `stride` floats apart: a measure of the source made
 // once per render.
 struct KHPlane {

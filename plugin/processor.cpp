@@ -170,11 +170,11 @@ void SourceDecoder::preProcess() {
 
 void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
     const int32_t width = source.width();
+    const size_t plane = static_cast<size_t>(width) * static_cast<size_t>(source.height());
     for (int y = band.y1; y < band.y2; ++y) {
         if (effect.abort()) return;
         const int32_t row = y - originY;
         const float* in = source.r.data + static_cast<intptr_t>(row) * source.r.stride;
-        const size_t plane = static_cast<size_t>(width) * static_cast<size_t>(source.height());
         float* red = planes ? planes + static_cast<size_t>(row) * width : nullptr;
         float* glowing = bright ? bright + static_cast<size_t>(row) * width : nullptr;
         alignas(64) float straight[4 * kChunk];
@@ -189,11 +189,7 @@ void SourceDecoder::multiThreadProcessImages(OfxRectI band) {
             if (red) {
                 // Decoded once, then parted into the planes.
                 kh_decode_run(target, space, n, colour, linear);
-                for (int32_t k = 0; k < n; ++k) {
-                    red[done + k] = linear[4 * k];
-                    red[plane + done + k] = linear[4 * k + 1];
-                    red[2 * plane + done + k] = linear[4 * k + 2];
-                }
+                kh_part_planes(linear, static_cast<size_t>(n), red + done, plane);
             }
             // From the copy when there is one: it is decoded already.
             if (glowing)

@@ -100,8 +100,7 @@ TEST(Frame, DecodedSourceCopyGivesTheSameBits) {
         // The driver's layout: the same copy in three planes.
         const size_t plane = static_cast<size_t>(width) * height;
         std::vector<float> planes(3 * plane);
-        for (size_t i = 0; i < plane; ++i)
-            for (size_t c = 0; c < 3; ++c) planes[c * plane + i] = decoded[4 * i + c];
+        kh_part_planes(decoded.data(), plane, planes.data(), plane);
         KHPrepared planar = plain;
         planar.linearSource = kh_linear_planes(planes.data(), width, height);
         for (int32_t y = 0; y < height; y += 5)

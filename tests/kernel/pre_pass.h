@@ -44,8 +44,7 @@ inline std::unique_ptr<PrePass> prePassOn(KHTarget target, const float* rgba, in
         // The bands read it as the driver lays it out, in three planes.
         const size_t plane = static_cast<size_t>(w) * h;
         pass->planes.resize(3 * plane);
-        for (size_t i = 0; i < plane; ++i)
-            for (size_t c = 0; c < 3; ++c) pass->planes[c * plane + i] = pass->copy[4 * i + c];
+        kh_part_planes(pass->copy.data(), plane, pass->planes.data(), plane);
         pass->prepared.linearSource = kh_linear_planes(pass->planes.data(), w, h);
     }
     if (kh_glow_active(p)) {
